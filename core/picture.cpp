@@ -1,0 +1,90 @@
+#include "core/picture.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "core/failure.h"
+#include "core/system_colors.h"
+
+namespace tessaline {
+
+void Picture::CheckSize(std::int64_t width, std::int64_t height) {
+  if (width < 0 || height < 0) {
+    throw Failure("Invalid picture size " + std::to_string(width) + " x " + std::to_string(height));
+  }
+  if (width > kMaxSide || height > kMaxSide) throw OutOfResources();
+}
+
+void Picture::SetWidth(std::int32_t w) {
+  if (w == width_) return;
+  Resize(w, height_);
+}
+
+void Picture::SetHeight(std::int32_t h) {
+  if (h == height_) return;
+  Resize(width_, h);
+}
+
+void Picture::Resize(std::int32_t newWidth, std::int32_t newHeight) {
+  CheckSize(newWidth, newHeight);
+  std::vector<ColorValue> grid;
+  if (newWidth > 0 && newHeight > 0) {
+    try {
+      grid.assign(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight),
+                  ResolveColor(brush_));
+    } catch (const std::bad_alloc&) {
+      throw OutOfResources();
+    }
+    if (!pixels_.empty()) {
+      const std::int32_t keepWidth = std::min(width_, newWidth);
+      const std::int32_t keepHeight = std::min(height_, newHeight);
+      for (std::int32_t y = 0; y < keepHeight; ++y) {
+        const ColorValue* from = Row(y);
+        std::copy(from, from + keepWidth,
+                  grid.begin() + static_cast<std::ptrdiff_t>(y) * newWidth);
+      }
+    }
+  }
+  pixels_.swap(grid);
+  width_ = newWidth;
+  height_ = newHeight;
+  Notify(PixelRect{0, 0, width_, height_}, true);
+}
+
+void Picture::SetPixel(std::int32_t x, std::int32_t y, ColorValue c) {
+  if (!Contains(x, y)) return;
+  pixels_[Index(x, y)] = ResolveColor(c);
+  Notify(PixelRect{x, y, x + 1, y + 1}, false);
+}
+
+void Picture::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
+                       std::int32_t bottom) {
+  if (pixels_.empty()) return;
+  const std::int32_t l = std::max(left, 0);
+  const std::int32_t t = std::max(top, 0);
+  const std::int32_t r = std::min(right, width_);
+  const std::int32_t b = std::min(bottom, height_);
+  if (r <= l || b <= t) return;
+  const ColorValue color = ResolveColor(brush_);
+  for (std::int32_t y = t; y < b; ++y) {
+    auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(0, y));
+    std::fill(row + l, row + r, color);
+  }
+  Notify(PixelRect{l, t, r, b}, false);
+}
+
+void Picture::Replace(std::int32_t width, std::int32_t height, std::vector<ColorValue> pixels) {
+  CheckSize(width, height);
+  const std::size_t count =
+      (width > 0 && height > 0) ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
+  if (pixels.size() != count) throw Failure("Picture data does not match its size");
+  for (ColorValue& c : pixels) c = ResolveColor(c);
+  const bool resized = width != width_ || height != height_;
+  pixels_ = std::move(pixels);
+  width_ = width;
+  height_ = height;
+  Notify(PixelRect{0, 0, width_, height_}, resized);
+}
+
+}  // namespace tessaline

@@ -1,0 +1,114 @@
+#pragma once
+// The edited picture: a grid of 24-bit colours with its own width and height.
+//
+// Every stored pixel has a zero top byte; GetPixel returns exactly what was
+// stored, which the statement writers rely on when they compare a pixel with
+// the transparent colour. Values handed in are resolved first (system
+// colours, see system_colors.h).
+//
+// After every change the Picture tells its listener which pixels changed, so
+// a view can repaint just those. The notice is one call with a rectangle;
+// it must stay cheap because the readers write pixel by pixel.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "core/color.h"
+
+namespace tessaline {
+
+// A rectangle of pixels, right and bottom exclusive.
+struct PixelRect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+struct PictureChange {
+  PixelRect rect;        // the pixels that changed (the whole grid on a resize)
+  bool resized = false;  // width or height changed
+};
+
+class Picture {
+ public:
+  // The largest side a grid may have. 8192 x 8192 pixels take 256 MB; the
+  // calculator's screens are a few hundred pixels wide, so this leaves room
+  // for any real picture while a mistyped size is refused before allocating.
+  static constexpr std::int32_t kMaxSide = 8192;
+
+  using ChangeListener = std::function<void(const PictureChange&)>;
+
+  Picture() = default;
+
+  std::int32_t GetWidth() const { return width_; }
+  std::int32_t GetHeight() const { return height_; }
+
+  // Each call stands alone and keeps the overlapping pixels at the top left;
+  // new area takes the resolved BrushColor. Setting the present value does
+  // nothing. A negative value or one above kMaxSide fails (OutOfResources for
+  // too large, Failure for negative) and leaves the Picture unchanged.
+  void SetWidth(std::int32_t w);
+  void SetHeight(std::int32_t h);
+
+  // Outside the grid: 0xFFFFFFFF, a value no pixel holds.
+  ColorValue GetPixel(std::int32_t x, std::int32_t y) const {
+    if (!Contains(x, y)) return 0xFFFFFFFFu;
+    return pixels_[Index(x, y)];
+  }
+
+  // Stores the resolved colour; a position outside the grid changes nothing.
+  void SetPixel(std::int32_t x, std::int32_t y, ColorValue c);
+
+  ColorValue BrushColor() const { return brush_; }
+  void SetBrushColor(ColorValue c) { brush_ = c; }
+
+  // Paints the part of [left, right) x [top, bottom) that lies in the grid.
+  void FillRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+
+  // Replaces size and pixels at once, as a load does. `pixels` holds
+  // width x height colours row by row; they are resolved as by SetPixel.
+  // BrushColor stays. Fails like a size change beyond the bound, and then
+  // leaves the Picture unchanged.
+  void Replace(std::int32_t width, std::int32_t height, std::vector<ColorValue> pixels);
+
+  bool Contains(std::int32_t x, std::int32_t y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_;
+  }
+  bool IsEmpty() const { return pixels_.empty(); }
+
+  // Read access for the writers and the view: row y of the grid, width
+  // pixels long. Only valid for 0 <= y < height on a non-empty Picture.
+  const ColorValue* Row(std::int32_t y) const { return pixels_.data() + Index(0, y); }
+  std::span<const ColorValue> Pixels() const { return pixels_; }
+
+  void SetChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
+
+  // Throws OutOfResources (too large) or Failure (negative) unless a grid of
+  // width x height may be made.
+  static void CheckSize(std::int64_t width, std::int64_t height);
+
+ private:
+  std::size_t Index(std::int32_t x, std::int32_t y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
+  }
+  void Resize(std::int32_t newWidth, std::int32_t newHeight);
+  void Notify(const PixelRect& rect, bool resized) {
+    if (listener_) listener_(PictureChange{rect, resized});
+  }
+
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  std::vector<ColorValue> pixels_;  // width_ * height_ when both are > 0
+  ColorValue brush_ = kWhite;
+  ChangeListener listener_;
+};
+
+}  // namespace tessaline

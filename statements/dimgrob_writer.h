@@ -1,0 +1,30 @@
+#pragma once
+// The DIMGROB_P statement: the calculator statement that builds a graphic
+// object from its width, its height and every pixel.
+//
+//   DIMGROB_P(G?, <width text>, <height text>, {#<hex>:64h ,#<hex>:64h ,...
+//      #<hex>:64h ,...#<hex>:64h });
+//
+// Each "#<hex>:64h" literal packs four calculator colours, the first pixel
+// in the low 16 bits; pixels run row by row from the top left and literals
+// run on across row ends. A line ends right after the literal that makes it
+// longer than 256 characters; continuation lines start with three blanks.
+// docs/statements.md has the whole format.
+
+#include <string_view>
+
+#include "core/color.h"
+#include "core/picture.h"
+#include "statements/statement_lines.h"
+
+namespace tessaline {
+
+inline constexpr std::size_t kDimgrobLineBreakAfter = 256;
+
+// The width and height texts go into the header exactly as given; the pixels
+// follow the Picture's real size. Pixels equal to transparentColor are
+// written transparent.
+StatementLines WriteDimgrobStatement(std::string_view widthText, std::string_view heightText,
+                                     const Picture& picture, ColorValue transparentColor);
+
+}  // namespace tessaline

@@ -1,0 +1,154 @@
+#include "statements/dimgrob_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "statements/hex.h"
+
+namespace tessaline {
+namespace {
+
+Picture Filled(int w, int h, ColorValue color) {
+  Picture p;
+  p.SetWidth(w);
+  p.SetHeight(h);
+  p.SetBrushColor(color);
+  p.FillRect(0, 0, w, h);
+  return p;
+}
+
+std::vector<std::string> Write(std::string_view w, std::string_view h, const Picture& p,
+                               ColorValue transparent) {
+  return WriteDimgrobStatement(w, h, p, transparent).ToVector();
+}
+
+std::vector<std::size_t> Lengths(const std::vector<std::string>& lines) {
+  std::vector<std::size_t> out;
+  for (const auto& l : lines) out.push_back(l.size());
+  return out;
+}
+
+TEST(UInt64ToHex, UpperCaseWithoutLeadingZeros) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "0"},
+      {1, "1"},
+      {0xF, "F"},
+      {0x10, "10"},
+      {0x8001, "8001"},
+      {0x1F03E0, "1F03E0"},
+      {0x80017C007FFF0000, "80017C007FFF0000"},
+      {0xFFFFFFFFFFFFFFFF, "FFFFFFFFFFFFFFFF"},
+      {0x0123456789ABCDEF, "123456789ABCDEF"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(UInt64ToHex(value), text);
+}
+
+TEST(WriteDimgrobStatement, WorkedExample) {
+  Picture p;
+  p.SetWidth(2);
+  p.SetHeight(3);
+  const ColorValue pixels[] = {0x000000, 0xFFFFFF, 0x0000FF, TransparentMarker, 0x00FF00, 0xFF0000};
+  for (int i = 0; i < 6; ++i) p.SetPixel(i % 2, i / 2, pixels[i]);
+  EXPECT_EQ(Write("2", "3", p, TransparentMarker),
+            std::vector<std::string>{"DIMGROB_P(G?, 2, 3, {#80017C007FFF0000:64h ,#1F03E0:64h });"});
+}
+
+TEST(WriteDimgrobStatement, BreaksLinesAfterTheLiteralThatPassesColumn256) {
+  struct Case {
+    int w, h;
+    const char* wText;
+    const char* hText;
+    std::vector<std::size_t> lengths;
+  };
+  const Case cases[] = {
+      {10, 10, "10", "10", {276, 279, 51}},
+      {23, 4, "23", "4", {275, 281}},  // no line of three blanks at the end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wText);
+    const auto lines = Write(c.wText, c.hText, Filled(c.w, c.h, kWhite), TransparentMarker);
+    EXPECT_EQ(Lengths(lines), c.lengths);
+    const std::string literal = "#7FFF7FFF7FFF7FFF:64h ,";
+    const std::string header = std::string("DIMGROB_P(G?, ") + c.wText + ", " + c.hText + ", {";
+    EXPECT_EQ(lines[0].substr(0, header.size()), header);
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, 4), "   #");
+    EXPECT_EQ(lines.back().substr(lines.back().size() - 8), ":64h });");
+  }
+  const auto lines = Write("10", "10", Filled(10, 10, kWhite), TransparentMarker);
+  EXPECT_EQ(lines[0], "DIMGROB_P(G?, 10, 10, {" + [] {
+    std::string s;
+    for (int i = 0; i < 11; ++i) s += "#7FFF7FFF7FFF7FFF:64h ,";
+    return s;
+  }());
+  EXPECT_EQ(lines[2], "   #7FFF7FFF7FFF7FFF:64h ,#7FFF7FFF7FFF7FFF:64h });");
+}
+
+TEST(WriteDimgrobStatement, ShortAndEmptyPictures) {
+  EXPECT_EQ(Write("5", "1", Filled(5, 1, kBlack), TransparentMarker),
+            std::vector<std::string>{"DIMGROB_P(G?, 5, 1, {#0:64h ,#0:64h });"});
+
+  Picture noPixels;
+  noPixels.SetHeight(10);  // width 0, height 10: no grid
+  EXPECT_EQ(Write("0", "10", noPixels, TransparentMarker),
+            std::vector<std::string>{"DIMGROB_P(G?, 0, 10, {});"});
+}
+
+TEST(WriteDimgrobStatement, BoxTextsGoInVerbatimWhilePixelsFollowThePicture) {
+  const Picture p = Filled(1, 1, kBlack);
+  EXPECT_EQ(Write("012", " 12", p, TransparentMarker)[0],
+            "DIMGROB_P(G?, 012,  12, {#0:64h });");
+  EXPECT_EQ(Write("abc", "", p, TransparentMarker)[0], "DIMGROB_P(G?, abc, , {#0:64h });");
+}
+
+TEST(WriteDimgrobStatement, TransparentPixels) {
+  Picture p = Filled(5, 1, kBlack);
+  p.SetPixel(3, 0, TransparentMarker);  // fourth place of the first literal
+  p.SetPixel(4, 0, TransparentMarker);  // alone in the last literal
+  EXPECT_EQ(Write("5", "1", p, TransparentMarker)[0],
+            "DIMGROB_P(G?, 5, 1, {#8001000000000000:64h ,#8001:64h });");
+
+  // A recoloured transparent swatch: the marker is plain near-white now.
+  EXPECT_EQ(Write("5", "1", p, kBlack)[0],
+            "DIMGROB_P(G?, 5, 1, {#7FFF800180018001:64h ,#7FFF:64h });");
+}
+
+TEST(WriteDimgrobStatement, EveryLineButTheLastIsBetween257And279Characters) {
+  Picture p;
+  p.SetWidth(37);
+  p.SetHeight(29);
+  std::uint32_t seed = 1;
+  for (int y = 0; y < 29; ++y)
+    for (int x = 0; x < 37; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      p.SetPixel(x, y, (seed >> 8) & ((seed & 0x100) ? 0xFFFFFFu : 0x0F0F0Fu));
+    }
+  const auto lines = Write("37", "29", p, TransparentMarker);
+  ASSERT_GT(lines.size(), 2u);
+  std::size_t literals = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i + 1 < lines.size()) {
+      EXPECT_GE(lines[i].size(), 257u);
+      EXPECT_LE(lines[i].size(), 279u);
+    } else {
+      EXPECT_LE(lines[i].size(), 281u);
+    }
+    for (char c : lines[i]) literals += c == '#';
+  }
+  EXPECT_EQ(literals, (37u * 29u + 3) / 4);
+}
+
+TEST(StatementLines, JoinsWithTheCallersLineBreakAfterEveryLine) {
+  const auto lines = WriteDimgrobStatement("10", "10", Filled(10, 10, kWhite), TransparentMarker);
+  const std::string crlf = lines.Joined("\r\n");
+  EXPECT_EQ(crlf.size(), 276u + 279u + 51u + 6u);
+  EXPECT_EQ(crlf.substr(275, 4), ",\r\n ");
+  EXPECT_EQ(crlf.substr(crlf.size() - 5), "});\r\n");
+  EXPECT_EQ(lines.Joined("\n").size(), 276u + 279u + 51u + 3u);
+  EXPECT_EQ(StatementLines(lines.ToVector()).Joined("\n"), lines.Joined("\n"));
+}
+
+}  // namespace
+}  // namespace tessaline
