@@ -1,0 +1,33 @@
+#pragma once
+// Reading a DIMGROB_P statement back into the editor.
+//
+// The reader is lenient: it takes the two words after the first comma as
+// the width and the height, then reads pixel literals from each "#" after
+// the first "{" and ignores everything else (the ":64h ," parts, blanks,
+// line breaks, the closing and any text after it). docs/statements.md
+// describes the format.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "statements/editor_state.h"
+
+namespace tessaline {
+
+// Word n (from 1) of the at most 1000 characters from position `from`
+// (counted from 1), cut to the span from its first to its last decimal
+// digit. "" when the word holds no digit. What lies between the first and
+// the last digit stays ("1x2").
+std::string GetNumberField(std::string_view text, std::size_t from, int n);
+
+// Puts the statement's width and height into the size boxes (each box that
+// changes runs the size change), then, with Importing set, writes the
+// Picture's pixels from the literals at the size the Picture then has.
+// Pixels beyond the last literal keep their colours; extra literals are
+// ignored. Ends by clearing Importing and running the size change once
+// more. A size field without a digit leaves its box alone, so the reading
+// goes on at the size the editor shows.
+void ReadDimgrobStatement(std::string_view text, EditorState& editor);
+
+}  // namespace tessaline

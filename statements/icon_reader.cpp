@@ -1,0 +1,70 @@
+#include "statements/icon_reader.h"
+
+#include <string>
+
+#include "core/picture.h"
+#include "statements/hex_digits.h"
+#include "statements/importing_scope.h"
+#include "statements/png_codec.h"
+
+namespace tessaline {
+namespace {
+
+constexpr std::size_t kNameStart = 5;  // the sixth character: "ICON" and one more come first
+
+// The run of hexadecimal digits that stands after the name and the spaces
+// behind it.
+std::string_view DigitRun(std::string_view text) {
+  std::size_t p = kNameStart;
+  while (p < text.size() && text[p] != ' ') ++p;
+  while (p < text.size() && text[p] == ' ') ++p;
+  std::size_t end = p;
+  while (end < text.size() && HexDigitValue(text[end]) >= 0) ++end;
+  return p < text.size() ? text.substr(p, end - p) : std::string_view();
+}
+
+// The value a decoded pixel gives the Picture: the four samples as one
+// little-endian number, so a pixel the writer made with alpha 0 is its
+// colour again, except that the writer's transparent pixel, black with
+// alpha 255, is the TransparentMarker.
+ColorValue PixelValue(const unsigned char* rgba) {
+  const ColorValue v = ColorValue{rgba[0]} | (ColorValue{rgba[1]} << 8) |
+                       (ColorValue{rgba[2]} << 16) | (ColorValue{rgba[3]} << 24);
+  return v == 0xFF000000u ? TransparentMarker : v;
+}
+
+}  // namespace
+
+std::vector<unsigned char> HexPairsToBytes(std::string_view digits) {
+  std::vector<unsigned char> bytes((digits.size() + 1) / 2);
+  auto value = [](char c) {
+    const int d = HexDigitValue(c);
+    return d < 0 ? 0u : static_cast<unsigned>(d);
+  };
+  const std::size_t pairs = digits.size() / 2;
+  for (std::size_t i = 0; i < pairs; ++i)
+    bytes[i] = static_cast<unsigned char>(value(digits[2 * i]) << 4 | value(digits[2 * i + 1]));
+  if (digits.size() % 2 != 0) bytes.back() = static_cast<unsigned char>(value(digits.back()) << 4);
+  return bytes;
+}
+
+bool ReadIconStatement(std::string_view text, EditorState& editor) {
+  const std::vector<unsigned char> png = HexPairsToBytes(DigitRun(text));
+  const auto image = DecodeRgbaPng(png.data(), png.size(), Picture::kMaxSide);
+  if (!image) return false;
+
+  editor.SetWidthText(std::to_string(image->width));
+  editor.SetHeightText(std::to_string(image->height));
+
+  ImportingScope importing(editor);
+  Picture& picture = editor.GetPicture();
+  const auto width = static_cast<std::int32_t>(image->width);
+  const auto height = static_cast<std::int32_t>(image->height);
+  const unsigned char* pixel = image->rgba.get();
+  for (std::int32_t y = 0; y < height; ++y)
+    for (std::int32_t x = 0; x < width; ++x, pixel += 4) picture.SetPixel(x, y, PixelValue(pixel));
+  importing.End();
+  return true;
+}
+
+}  // namespace tessaline

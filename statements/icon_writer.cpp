@@ -1,0 +1,55 @@
+#include "statements/icon_writer.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/failure.h"
+#include "statements/hex.h"
+#include "statements/png_codec.h"
+
+namespace tessaline {
+namespace {
+
+constexpr ColorValue kIconTransparentPixel = 0xFF000000u;  // black, fourth sample 255
+
+// The codec's input: four bytes a pixel, the pixel's value lowest byte
+// first, so a ColorValue 0x00BBGGRR gives R, G, B, 0.
+std::vector<unsigned char> RgbaOf(const Picture& picture, ColorValue transparentColor) {
+  const auto pixels = picture.Pixels();
+  std::vector<unsigned char> rgba(pixels.size() * 4);
+  unsigned char* out = rgba.data();
+  for (const ColorValue c : pixels) {
+    const ColorValue v = c == transparentColor ? kIconTransparentPixel : c;
+    out[0] = static_cast<unsigned char>(v);
+    out[1] = static_cast<unsigned char>(v >> 8);
+    out[2] = static_cast<unsigned char>(v >> 16);
+    out[3] = static_cast<unsigned char>(v >> 24);
+    out += 4;
+  }
+  return rgba;
+}
+
+}  // namespace
+
+std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor) {
+  try {
+    EncodedPng png;
+    {
+      const std::vector<unsigned char> rgba = RgbaOf(picture, transparentColor);
+      png = EncodeRgbaPng(rgba.data(), static_cast<unsigned>(picture.GetWidth()),
+                          static_cast<unsigned>(picture.GetHeight()));
+    }
+    std::string text(kIconHead.size() + 2 * png.size + 1, '\0');
+    char* p = text.data();
+    std::memcpy(p, kIconHead.data(), kIconHead.size());
+    p += kIconHead.size();
+    for (std::size_t i = 0; i < png.size; ++i, p += 2) std::memcpy(p, kHexPairs[png.bytes[i]].data(), 2);
+    *p = ';';
+    return text;
+  } catch (const std::bad_alloc&) {
+    throw OutOfResources();
+  }
+}
+
+}  // namespace tessaline

@@ -1,0 +1,27 @@
+#pragma once
+// The ICON statement: the whole picture as one PNG image, its bytes written
+// in hexadecimal on a single line.
+//
+//   ICON name 89504E470D0A1A0A...0000000049454E44AE426082;
+//
+// In the PNG an ordinary pixel carries its colour with alpha 0, and a pixel
+// of the transparent colour is black with alpha 255: the calculator reads
+// the fourth sample the other way round from most programs.
+// docs/statements.md has the whole format.
+
+#include <string>
+#include <string_view>
+
+#include "core/color.h"
+#include "core/picture.h"
+
+namespace tessaline {
+
+inline constexpr std::string_view kIconHead = "ICON name ";
+
+// The statement of the Picture, one line without a line break. Pixels equal
+// to transparentColor are written transparent. When the codec hands back no
+// PNG (a Picture without pixels) the text is the head followed by ";".
+std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor);
+
+}  // namespace tessaline
