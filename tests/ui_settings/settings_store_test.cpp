@@ -1,0 +1,291 @@
+#include "ui/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "core/failure.h"
+#include "ui/ini_text.h"
+
+namespace tessaline {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kKey = "Quorvane/Ostravel/Tilvenna";
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteWhole(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The message of the Failure that `write` throws; empty when it throws none.
+template <typename F>
+std::string FailureOf(F&& write) {
+  try {
+    write();
+  } catch (const Failure& f) {
+    return f.what();
+  }
+  return {};
+}
+
+// --- The ini text ------------------------------------------------------------
+
+TEST(IniText, FindsValuesInTheirSectionOnly) {
+  const IniText text(
+      "; written by hand\n"
+      "panel1=7\n"                 // before any section: in none
+      "[Other]\n"
+      "panel1=8\n"
+      " [ colors ] \r\n"           // blanks around the name, CR LF, another case
+      "Panel1 = 255\r\n"
+      "panel2==3\n"
+      "garbage without equals\n"
+      "=no name\n"
+      "panel1=9\n"                 // a second panel1: the first one counts
+      "[Colors]\n"
+      "panel3=$FF");               // the last line has no line break
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"panel1", " 255"},  // the value is the raw text after "=", CR removed
+      {"PANEL2", "=3"},
+      {"panel3", "$FF"},   // a second [Colors] group is searched too
+      {"panel4", std::nullopt},
+      {"garbage without equals", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [name, expected] : cases) {
+    const auto found = text.Find("Colors", name);
+    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, expected) << name;
+  }
+  EXPECT_EQ(text.Find("Other", "panel1"), "8");
+  EXPECT_TRUE(text.HasSection("COLORS"));
+  EXPECT_FALSE(text.HasSection("Missing"));
+  EXPECT_EQ(text.Find("Missing", "panel1"), std::nullopt);
+}
+
+TEST(IniText, SetReplacesOrAddsAndKeepsEveryOtherLine) {
+  IniText text(
+      "; comment\n"
+      "[Colors]\n"
+      "panel0=1\n"
+      "junk\x01\x02\n"
+      "\n"
+      "[Other]\n"
+      "x=y\n");
+  text.Set("Colors", "panel0", "128");   // replaced in place
+  text.Set("Colors", "panel1", "32768"); // after the section's last value
+  text.Set("Third", "a", "-1");          // a new section at the end
+  EXPECT_EQ(text.Text(),
+            "; comment\n"
+            "[Colors]\n"
+            "panel0=128\n"
+            "panel1=32768\n"
+            "junk\x01\x02\n"
+            "\n"
+            "[Other]\n"
+            "x=y\n"
+            "[Third]\n"
+            "a=-1\n");
+  // A section with no values yet takes the value right after its header.
+  IniText empty("[Colors]\n[Other]\n");
+  empty.Set("colors", "panel5", "5");
+  EXPECT_EQ(empty.Text(), "[Colors]\npanel5=5\n[Other]\n");
+}
+
+// --- Where the file lives ----------------------------------------------------
+
+TEST(SettingsPath, FollowsTheConfigFolderRules) {
+  EXPECT_EQ(ConfigFolder("/tmp/cfg", "/home/u"), "/tmp/cfg");
+  EXPECT_EQ(ConfigFolder("", "/home/u"), "/home/u/.config");
+  EXPECT_EQ(ConfigFolder(nullptr, "/home/u"), "/home/u/.config");
+  EXPECT_EQ(ConfigFolder("relative/cfg", "/home/u"), "/home/u/.config");
+  EXPECT_EQ(ConfigFolder(nullptr, nullptr), "");
+  EXPECT_EQ(ConfigFolder(nullptr, ""), "");
+  EXPECT_EQ(SettingsFilePath("/home/u/.config", kKey), "/home/u/.config/Quorvane/Ostravel/Tilvenna.ini");
+  EXPECT_EQ(SettingsFilePath("", kKey), "");
+}
+
+// --- The store on disk -------------------------------------------------------
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tessaline-store-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path Root() const { return root_; }
+  fs::path File() const { return Root() / "Quorvane/Ostravel/Tilvenna.ini"; }
+
+  // Opens a fresh store on the key, as the window does at start-up.
+  IniSettingsStore OpenStore() const {
+    IniSettingsStore store(Root().string());
+    store.Open(kKey);
+    return store;
+  }
+
+  static void WriteAllSixteen(SettingsStore& store, std::int32_t first) {
+    for (int n = 0; n < 16; ++n) store.WriteInteger("Colors", "panel" + std::to_string(n), first + n);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(StoreTest, FirstSaveCreatesTheFileAndTheNextOpenReadsItBack) {
+  IniSettingsStore store = OpenStore();
+  EXPECT_EQ(store.FilePath(), File().string());
+  EXPECT_FALSE(fs::exists(File()));  // opening alone writes nothing
+  EXPECT_EQ(store.ReadInteger("Colors", "panel0", 0x80), 0x80);
+
+  store.WriteInteger("Colors", "panel0", 0x80);
+  store.WriteInteger("Colors", "panel15", 0xFFFFFE);
+  store.WriteInteger("Colors", "panel3", -2147483633);  // a system colour
+  store.Release();
+  EXPECT_EQ(ReadWhole(File()), "[Colors]\npanel0=128\npanel15=16777214\npanel3=-2147483633\n");
+
+  const IniSettingsStore again = OpenStore();
+  EXPECT_EQ(again.ReadInteger("Colors", "panel0", 1), 128);
+  EXPECT_EQ(again.ReadInteger("Colors", "panel15", 1), 16777214);
+  EXPECT_EQ(again.ReadInteger("Colors", "panel3", 1), -2147483633);
+  EXPECT_EQ(again.ReadInteger("Colors", "panel4", 1), 1);
+  EXPECT_EQ(again.ReadInteger("Other", "panel0", 1), 1);
+}
+
+TEST_F(StoreTest, ReadsStoredTextByTheSizeBoxRules) {
+  const std::pair<std::string, std::int32_t> cases[] = {
+      {"255", 0x0000FF},
+      {"$FF", 0x0000FF},
+      {"  0x0000ff", 0x0000FF},
+      {"red", 0x008080},          // no integer: the default
+      {"", 0x008080},
+      {"255 ", 0x008080},
+      {std::string(10000, '9'), 0x008080},  // a value far too long
+      {"-1", -1},
+  };
+  for (const auto& [stored, expected] : cases) {
+    WriteWhole(File(), "[Colors]\npanel2=" + stored + "\n");
+    EXPECT_EQ(OpenStore().ReadInteger("Colors", "panel2", 0x008080), expected) << stored.substr(0, 20);
+  }
+}
+
+TEST_F(StoreTest, DamagedFilesGiveDefaultsAndAreRepairedBySaving) {
+  std::mt19937 random(7);
+  std::string garbage(4096, '\0');
+  for (char& c : garbage) c = static_cast<char>(random());
+  std::string huge = "[Colors]\npanel2=255\n";
+  huge.resize(10 << 20, 'x');
+
+  const std::pair<std::string, std::string> cases[] = {
+      {"binary garbage", garbage},
+      {"no [Colors] section", "panel2=255\n[Colours]\npanel2=255\n"},
+      {"a 10 MB file", huge},
+      {"empty", ""},
+      {"half a megabyte of line breaks", std::string(1 << 19, '\n')},
+  };
+  for (const auto& [what, bytes] : cases) {
+    SCOPED_TRACE(what);
+    WriteWhole(File(), bytes);
+    IniSettingsStore store = OpenStore();
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(store.ReadInteger("Colors", "panel" + std::to_string(n), -7), -7);
+    WriteAllSixteen(store, 100);
+    EXPECT_EQ(OpenStore().ReadInteger("Colors", "panel2", -7), 102);
+  }
+}
+
+TEST_F(StoreTest, AFolderWhereTheFileShouldBeReadsAsDefaultsAndFailsToSave) {
+  fs::create_directories(File());
+  IniSettingsStore store = OpenStore();
+  EXPECT_EQ(store.ReadInteger("Colors", "panel0", 5), 5);
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 1); }), "Failed to create key Colors");
+}
+
+TEST_F(StoreTest, SavingKeepsWhateverElseTheFileHolds) {
+  WriteWhole(File(), "; mine\n[Window]\nleft=10\n[Colors]\npanel0=1\nextra=yes\n");
+  IniSettingsStore store = OpenStore();
+  WriteAllSixteen(store, 0);
+  const std::string text = ReadWhole(File());
+  EXPECT_TRUE(text.starts_with("; mine\n[Window]\nleft=10\n[Colors]\npanel0=0\n")) << text;
+  EXPECT_NE(text.find("extra=yes\n"), std::string::npos);
+  EXPECT_NE(text.find("panel15=15\n"), std::string::npos);
+}
+
+// The folder cannot be made: a file stands where it must go. (Permissions
+// would not stop a test run as root.)
+TEST_F(StoreTest, ASaveIntoAFolderThatCannotBeMadeFailsAndCanBeRetried) {
+  WriteWhole(Root() / "Quorvane", "not a folder");
+  IniSettingsStore store = OpenStore();
+  EXPECT_EQ(store.ReadInteger("Colors", "panel0", 3), 3);
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 1); }), "Failed to create key Colors");
+  // The failed write left nothing behind, so a retry fails the same way...
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 1); }), "Failed to create key Colors");
+  EXPECT_EQ(store.ReadInteger("Colors", "panel0", 3), 3);
+
+  // ...until the obstacle is gone.
+  fs::remove(Root() / "Quorvane");
+  WriteAllSixteen(store, 40);
+  EXPECT_EQ(OpenStore().ReadInteger("Colors", "panel15", 0), 55);
+}
+
+// The disk fills up part way through the save (a file size limit makes the
+// write fail after a few bytes, for root too): the old file stays whole.
+TEST_F(StoreTest, ASaveThatFailsPartWayLeavesTheOldFileIntact) {
+  const std::string old = "[Colors]\npanel0=128\npanel1=32768\n";
+  WriteWhole(File(), old);
+  IniSettingsStore store = OpenStore();
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 12;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const std::string message = FailureOf([&] { store.WriteInteger("Colors", "panel1", 255); });
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(message, "Failed to set data for 'panel1'");
+  EXPECT_EQ(ReadWhole(File()), old);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(File().parent_path())) ++entries;
+  EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+  EXPECT_EQ(store.ReadInteger("Colors", "panel1", 0), 32768);  // the store is as before
+
+  store.WriteInteger("Colors", "panel1", 255);  // and the next try succeeds
+  EXPECT_EQ(ReadWhole(File()), "[Colors]\npanel0=128\npanel1=255\n");
+}
+
+TEST_F(StoreTest, AReleasedStoreReadsDefaultsAndRefusesWrites) {
+  WriteWhole(File(), "[Colors]\npanel0=1\n");
+  IniSettingsStore store = OpenStore();
+  store.Release();
+  EXPECT_EQ(store.FilePath(), "");
+  EXPECT_EQ(store.ReadInteger("Colors", "panel0", 9), 9);
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 2); }), "Failed to create key Colors");
+  EXPECT_EQ(ReadWhole(File()), "[Colors]\npanel0=1\n");
+}
+
+}  // namespace
+}  // namespace tessaline
