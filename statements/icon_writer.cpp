@@ -35,7 +35,10 @@ std::vector<unsigned char> RgbaOf(const Picture& picture, ColorValue transparent
 std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor) {
   try {
     EncodedPng png;
-    {
+    // The codec "succeeds" on a picture without pixels with a PNG of width
+    // or height 0, which the PNG format forbids and no decoder reads (its
+    // own included); such a picture gets no PNG at all.
+    if (!picture.IsEmpty()) {
       const std::vector<unsigned char> rgba = RgbaOf(picture, transparentColor);
       png = EncodeRgbaPng(rgba.data(), static_cast<unsigned>(picture.GetWidth()),
                           static_cast<unsigned>(picture.GetHeight()));

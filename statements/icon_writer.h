@@ -20,8 +20,8 @@ namespace tessaline {
 inline constexpr std::string_view kIconHead = "ICON name ";
 
 // The statement of the Picture, one line without a line break. Pixels equal
-// to transparentColor are written transparent. When the codec hands back no
-// PNG (a Picture without pixels) the text is the head followed by ";".
+// to transparentColor are written transparent. A Picture without pixels,
+// or one the codec hands back nothing for, gives the head followed by ";".
 std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor);
 
 }  // namespace tessaline

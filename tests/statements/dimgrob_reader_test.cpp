@@ -1,0 +1,130 @@
+#include "statements/dimgrob_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "core/calc_color.h"
+#include "statements/dimgrob_writer.h"
+#include "statements/editor_model.h"
+#include "tests/statements/editor_test_support.h"
+
+namespace tessaline {
+namespace {
+
+using testing_support::RandomPicture;
+using testing_support::WatchedEditor;
+
+constexpr std::string_view kWorkedExample =
+    "DIMGROB_P(G?, 2, 3, {#80017C007FFF0000:64h ,#1F03E0:64h });\r\n";
+
+// Every statement the writer makes, on one line or many, reads back to the
+// picture it was written from, as far as calculator colours go; transparent
+// pixels come back as the TransparentMarker.
+TEST(ReadDimgrobStatement, ReadsBackWhatTheWriterWrote) {
+  struct Case {
+    int w, h;
+    ColorValue transparent;
+  };
+  const Case cases[] = {
+      {1, 1, TransparentMarker}, {5, 1, TransparentMarker},  {2, 3, TransparentMarker},
+      {10, 10, TransparentMarker}, {23, 4, TransparentMarker}, {37, 11, TransparentMarker},
+      {64, 33, TransparentMarker}, {13, 7, 0x00FF00},  // a recoloured transparent swatch
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    const Picture original = RandomPicture(c.w, c.h, static_cast<std::uint32_t>(c.w * 31 + c.h), c.transparent, 5);
+    const StatementLines lines =
+        WriteDimgrobStatement(std::to_string(c.w), std::to_string(c.h), original, c.transparent);
+    if (c.w * c.h > 50) {
+      ASSERT_GT(lines.size(), 1u);
+    }
+
+    EditorModel editor;
+    ReadDimgrobStatement(lines.Joined("\r\n"), editor);
+    EXPECT_EQ(editor.WidthText(), std::to_string(c.w));
+    EXPECT_EQ(editor.HeightText(), std::to_string(c.h));
+    const Picture& read = editor.GetPicture();
+    ASSERT_EQ(read.GetWidth(), c.w);
+    ASSERT_EQ(read.GetHeight(), c.h);
+    int transparentSeen = 0;
+    for (int y = 0; y < c.h; ++y) {
+      for (int x = 0; x < c.w; ++x) {
+        const ColorValue was = original.GetPixel(x, y);
+        const ColorValue expected =
+            was == c.transparent ? TransparentMarker : CalcColorToColor(ColorToCalcColor(was, c.transparent));
+        ASSERT_EQ(read.GetPixel(x, y), expected) << x << ", " << y;
+        transparentSeen += was == c.transparent;
+      }
+    }
+    EXPECT_EQ(transparentSeen, c.w * c.h / 5);
+  }
+}
+
+TEST(ReadDimgrobStatement, RunsTheSizeChangeOnlyForBoxesThatChange) {
+  struct Case {
+    std::string_view statement;
+    int sizeChanges;  // box changes, then the one at the end of the reading
+  };
+  const Case cases[] = {
+      {"DIMGROB_P(G?, 10, 10, {#0:64h });", 1},
+      {"DIMGROB_P(G?, 10, 3, {#0:64h });", 2},
+      {"DIMGROB_P(G?, 4, 3, {#0:64h });", 3},
+      {"DIMGROB_P(G?, 4, x, {#0:64h });", 2},  // no digit: the height box is left alone
+      {"DIMGROB_P(G?, , , {#0:64h });", 1},
+  };
+  for (const auto& c : cases) {
+    WatchedEditor editor;
+    ReadDimgrobStatement(c.statement, editor);
+    EXPECT_EQ(editor.sizeChanges, c.sizeChanges) << c.statement;
+  }
+}
+
+TEST(ReadDimgrobStatement, WritesPixelsOnlyWhileImporting) {
+  WatchedEditor editor;
+  ReadDimgrobStatement(kWorkedExample, editor);
+  EXPECT_EQ(editor.pixelWrites, 6);
+  EXPECT_EQ(editor.writesOutsideImport, 0);
+  EXPECT_FALSE(editor.Importing());
+}
+
+TEST(ReadDimgrobStatement, ClearsImportingWhenAPixelWriteFails) {
+  WatchedEditor editor;
+  editor.throwAtWrite = 3;
+  EXPECT_THROW(ReadDimgrobStatement(kWorkedExample, editor), std::runtime_error);
+  EXPECT_FALSE(editor.Importing());
+  // What was written up to the failure stays; the rest is not written.
+  EXPECT_EQ(editor.GetPicture().GetPixel(0, 0), kBlack);
+  EXPECT_EQ(editor.GetPicture().GetPixel(0, 1), 0x0000FFu);
+  EXPECT_EQ(editor.GetPicture().GetPixel(1, 1), kWhite);
+  // And the size change works again.
+  editor.SetWidthText("4");
+  EXPECT_EQ(editor.GetPicture().GetWidth(), 4);
+}
+
+// A damaged statement never crashes the reader nor leaves Importing set:
+// every byte of a good one replaced in turn, and every shortened copy.
+TEST(ReadDimgrobStatement, SurvivesDamagedStatements) {
+  const std::string good =
+      WriteDimgrobStatement("7", "5", RandomPicture(7, 5, 99, TransparentMarker, 3), TransparentMarker)
+          .Joined("\r\n");
+  const char replacements[] = {'#', ',', '{', ' ', '\r', '0', '9', 'F', 'z', '\0', '\xFF', '-'};
+  auto check = [](const std::string& text) {
+    EditorModel editor;
+    ReadDimgrobStatement(text, editor);
+    ASSERT_FALSE(editor.Importing()) << text;
+    ASSERT_LE(editor.GetPicture().GetWidth(), Picture::kMaxSide);
+  };
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    for (const char r : replacements) {
+      std::string damaged = good;
+      damaged[i] = r;
+      check(damaged);
+    }
+    check(good.substr(0, i));
+  }
+}
+
+}  // namespace
+}  // namespace tessaline
