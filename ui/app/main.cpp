@@ -1,11 +1,11 @@
-#include <QApplication>
-#include <QLabel>
+// Start-up: the application object, the main window, the event loop.
+
+#include "ui/failure_report.h"
+#include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  QLabel label(QStringLiteral("Tessaline"));
-  label.setWindowTitle(QStringLiteral("Tessaline"));
-  label.resize(717, 542);
-  label.show();
+  tessaline::Application app(argc, argv);
+  tessaline::TForm1 form;
+  form.show();
   return app.exec();
 }

@@ -1,0 +1,150 @@
+#include "ui/image_view.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QtMath>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "ui/view_mapping.h"
+
+namespace tessaline {
+namespace {
+
+// Screen rows drawn per strip: bounds the buffer by the view's visible width
+// whatever the exposed height.
+constexpr int kStripRows = 64;
+
+// Stored pixels have a zero top byte (the Picture resolves system colours
+// on the way in), so only the channels need turning round.
+inline QRgb StoredToQRgb(ColorValue c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+QPoint ViewPosition(const QMouseEvent* event) {
+  const QPointF p = event->position();
+  return QPoint(qFloor(p.x()), qFloor(p.y()));
+}
+
+}  // namespace
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
+  // Every exposed pixel is painted, so Qt need not clear the background.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  picture_.SetChangeListener([this](const PictureChange& change) { OnPictureChange(change); });
+}
+
+QRect ImageView::ViewRectOf(const PixelRect& rect) const {
+  const std::int32_t pw = picture_.GetWidth();
+  const std::int32_t ph = picture_.GetHeight();
+  if (pw <= 0 || ph <= 0 || rect.IsEmpty()) return QRect();
+  const ViewSpan xs = StretchedSpan(rect.left, rect.right, width(), pw);
+  const ViewSpan ys = StretchedSpan(rect.top, rect.bottom, height(), ph);
+  return QRect(QPoint(xs.first, ys.first), QPoint(xs.last - 1, ys.last - 1));
+}
+
+void ImageView::OnPictureChange(const PictureChange& change) {
+  if (change.resized) {
+    pendingAll_ = true;
+  } else if (pending_.IsEmpty()) {
+    pending_ = change.rect;
+  } else {
+    pending_.left = std::min(pending_.left, change.rect.left);
+    pending_.top = std::min(pending_.top, change.rect.top);
+    pending_.right = std::max(pending_.right, change.rect.right);
+    pending_.bottom = std::max(pending_.bottom, change.rect.bottom);
+  }
+  if (!flushPosted_) {
+    flushPosted_ = true;
+    QMetaObject::invokeMethod(this, &ImageView::FlushChanges, Qt::QueuedConnection);
+  }
+}
+
+void ImageView::FlushChanges() {
+  flushPosted_ = false;
+  if (pendingAll_) {
+    update();
+  } else if (!pending_.IsEmpty()) {
+    update(ViewRectOf(pending_));
+  }
+  pendingAll_ = false;
+  pending_ = PixelRect{};
+}
+
+void ImageView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  // Qt already clips to what is visible; intersecting again keeps the strip
+  // buffer bounded by the visible part even for a view millions of pixels
+  // wide.
+  const QRect visible = visibleRegion().boundingRect() & rect();
+  for (const QRect& exposed : event->region()) {
+    const QRect r = exposed & visible;
+    if (!r.isEmpty()) PaintRect(painter, r);
+  }
+}
+
+void ImageView::PaintRect(QPainter& painter, const QRect& r) {
+  const std::int32_t pw = picture_.GetWidth();
+  const std::int32_t ph = picture_.GetHeight();
+  if (picture_.IsEmpty() || pw <= 0 || ph <= 0) {
+    painter.fillRect(r, palette().window());
+    return;
+  }
+  const int viewW = width();
+  const int viewH = height();
+
+  // Picture column of every screen column in the rectangle.
+  std::vector<std::int32_t> column(static_cast<std::size_t>(r.width()));
+  for (int i = 0; i < r.width(); ++i) column[i] = StretchedPixel(r.left() + i, viewW, pw);
+
+  if (strip_.width() < r.width() || strip_.height() < kStripRows) {
+    strip_ = QImage(std::max(strip_.width(), r.width()), kStripRows, QImage::Format_RGB32);
+  }
+  const std::size_t lineBytes = static_cast<std::size_t>(r.width()) * sizeof(QRgb);
+
+  for (int y0 = r.top(); y0 <= r.bottom(); y0 += kStripRows) {
+    const int rows = std::min(kStripRows, r.bottom() + 1 - y0);
+    std::int32_t lastRow = -1;
+    for (int j = 0; j < rows; ++j) {
+      auto* line = reinterpret_cast<QRgb*>(strip_.scanLine(j));
+      const std::int32_t py = StretchedPixel(y0 + j, viewH, ph);
+      if (py == lastRow) {
+        std::memcpy(line, strip_.constScanLine(j - 1), lineBytes);
+        continue;
+      }
+      lastRow = py;
+      const ColorValue* src = picture_.Row(py);
+      std::int32_t lastColumn = -1;
+      QRgb rgb = 0;
+      for (int i = 0; i < r.width(); ++i) {
+        if (column[i] != lastColumn) {
+          lastColumn = column[i];
+          rgb = StoredToQRgb(src[lastColumn]);
+        }
+        line[i] = rgb;
+      }
+    }
+    painter.drawImage(QPoint(r.left(), y0), strip_, QRect(0, 0, r.width(), rows));
+  }
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  const QPoint p = ViewPosition(event);
+  emit MousePressed(event->button(), p.x(), p.y());
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  const QPoint p = ViewPosition(event);
+  emit MouseMoved(p.x(), p.y());
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  const QPoint p = ViewPosition(event);
+  emit MouseReleased(event->button(), p.x(), p.y());
+}
+
+}  // namespace tessaline

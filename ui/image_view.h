@@ -1,0 +1,67 @@
+#pragma once
+// Image1: the view of the Picture, which it owns for the whole run.
+//
+// The view draws the Picture stretched to its own size (the size change
+// makes that the Picture's size times the zoom, so each picture pixel is a
+// zoom x zoom block), without blending. It draws only what is exposed, a
+// strip of screen rows at a time, so its cost follows the exposed area and
+// never the size of the Picture or the zoom: a zoomed copy of a 4096 x 4096
+// picture at zoom 20 would take 6.7 GB.
+//
+// Pixel writes mark only the screen squares they touched. The writes of one
+// event handler (a reader writes every pixel one by one) are gathered into
+// one bounding rectangle in constant time each and handed to Qt once, after
+// the handler has returned.
+//
+// Mouse presses, moves and releases go out as signals in view coordinates;
+// while a button is held the view keeps getting them wherever the mouse is
+// (Qt's implicit grab).
+
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+
+#include "core/picture.h"
+
+namespace tessaline {
+
+class ImageView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ImageView(QWidget* parent = nullptr);
+
+  Picture& GetPicture() { return picture_; }
+  const Picture& GetPicture() const { return picture_; }
+
+  // The screen rectangle that shows picture pixels [rect) at the current
+  // view size.
+  QRect ViewRectOf(const PixelRect& rect) const;
+
+  // Hands the gathered changes to Qt now rather than at the next turn of the
+  // event loop.
+  void FlushChanges();
+
+ signals:
+  void MousePressed(Qt::MouseButton button, int x, int y);
+  void MouseMoved(int x, int y);
+  void MouseReleased(Qt::MouseButton button, int x, int y);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void OnPictureChange(const PictureChange& change);
+  void PaintRect(class QPainter& painter, const QRect& rect);
+
+  Picture picture_;
+  PixelRect pending_;        // changed pixels not yet handed to Qt
+  bool pendingAll_ = false;  // the whole view (a size change)
+  bool flushPosted_ = false;
+  QImage strip_;             // reused buffer for a strip of screen rows
+};
+
+}  // namespace tessaline

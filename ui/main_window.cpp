@@ -1,0 +1,269 @@
+#include "ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "ui/anchors.h"
+#include "ui/failure_report.h"
+#include "ui/image_view.h"
+#include "ui/swatch_panel.h"
+#include "ui/window_layout.h"
+
+namespace tessaline {
+namespace {
+
+bool SameParent(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return std::strcmp(a, b) == 0;
+}
+
+template <typename T>
+T* Control(const QHash<QString, QWidget*>& controls, const char* name) {
+  T* control = qobject_cast<T*>(controls.value(QString::fromLatin1(name)));
+  Q_ASSERT_X(control != nullptr, "TForm1", name);
+  return control;
+}
+
+QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
+  const QString text = QString::fromUtf8(spec.text);
+  switch (spec.kind) {
+    case ControlKind::kScrollBox: {
+      auto* box = new QScrollArea(parent);
+      box->setWidgetResizable(false);  // the size change sizes the view
+      box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+      box->setLineWidth(1);
+      box->setFocusPolicy(Qt::NoFocus);  // clicking the picture keeps the focus where it is
+      return box;
+    }
+    case ControlKind::kImageView:
+      return new ImageView(parent);
+    case ControlKind::kMemo: {
+      auto* memo = new QPlainTextEdit(text, parent);
+      memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+      memo->setWordWrapMode(QTextOption::NoWrap);
+      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      memo->setTabChangesFocus(true);
+      return memo;
+    }
+    case ControlKind::kButton:
+      return new QPushButton(text, parent);
+    case ControlKind::kGroupBox:
+      return new QGroupBox(text, parent);
+    case ControlKind::kLabel:
+      return new QLabel(text, parent);
+    case ControlKind::kEdit:
+      return new QLineEdit(text, parent);
+    case ControlKind::kSwatch:
+      return new SwatchPanel(parent, spec.color);
+    case ControlKind::kSlider: {
+      auto* slider = new QSlider(Qt::Horizontal, parent);
+      slider->setRange(kZoomMin, kZoomMax);
+      slider->setValue(kZoomStart);
+      slider->setPageStep(1);
+      slider->setTickPosition(QSlider::TicksBelow);
+      slider->setTickInterval(1);
+      return slider;
+    }
+  }
+  return nullptr;
+}
+
+// The focusable controls in tab order: the window's controls by their tab
+// order, a group box's own controls in its place.
+void CollectTabChain(const char* parentName, const QHash<QString, QWidget*>& controls,
+                     std::vector<QWidget*>& chain) {
+  std::vector<const ControlSpec*> children;
+  for (const ControlSpec& spec : MainWindowLayout()) {
+    if (spec.tabOrder >= 0 && SameParent(spec.parent, parentName)) children.push_back(&spec);
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](const ControlSpec* a, const ControlSpec* b) { return a->tabOrder < b->tabOrder; });
+  for (const ControlSpec* spec : children) {
+    if (spec->kind == ControlKind::kGroupBox) {
+      CollectTabChain(spec->name, controls, chain);
+      continue;
+    }
+    QWidget* control = controls.value(QString::fromLatin1(spec->name));
+    if (control->focusPolicy() & Qt::TabFocus) chain.push_back(control);
+  }
+}
+
+}  // namespace
+
+ColorValue DefaultSwatchColor(int n) {
+  static constexpr std::array<ColorValue, kSwatchCount> kDefaults = {
+      0x000080,  // dark red
+      0x008000,  // green
+      0x008080,  // olive
+      0x800000,  // navy
+      0x800080,  // purple
+      0x808000,  // teal
+      0x0000FF,  // red
+      0x00FF00,  // lime
+      0x00FFFF,  // yellow
+      0xFF0000,  // blue
+      0xFF00FF,  // fuchsia
+      0xFFFF00,  // aqua
+      0xC0DCC0,  // pale green
+      0xF0CAA6,  // sky blue
+      0xF0FBFF,  // cream
+      TransparentMarker,
+  };
+  return kDefaults.at(static_cast<std::size_t>(n));
+}
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Tessaline"));
+  setFont(EditorFont());
+  setAutoFillBackground(true);  // the button-face colour of the palette
+  BuildControls();
+  // The window is placed and sized before the anchors are recorded, so that
+  // later resizes move the anchored controls from their layout places.
+  move(kWindowLeft, kWindowTop);
+  resize(kClientWidth, kClientHeight);
+  WireHandlers();
+  RunGuarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+  resize(kClientWidth, kClientHeight);
+  anchors_ = new Anchors(this);
+  QHash<QString, QWidget*> controls;
+  for (const ControlSpec& spec : MainWindowLayout()) {
+    QWidget* parent = spec.parent ? controls.value(QString::fromLatin1(spec.parent)) : this;
+    QWidget* control = MakeControl(spec, parent);
+    control->setObjectName(QString::fromLatin1(spec.name));
+    if (auto* box = qobject_cast<QScrollArea*>(parent)) {
+      box->setWidget(control);  // placed at (0, 0) of the scrolled area
+      control->resize(spec.width, spec.height);
+    } else {
+      control->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    }
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+      // Labels size themselves to their text, as the layout's labels do.
+      label->resize(std::max(spec.width, label->sizeHint().width()), spec.height);
+    }
+    anchors_->Add(control, spec.anchors, parent->size());
+    controls.insert(control->objectName(), control);
+  }
+
+  ScrollBox1 = Control<QScrollArea>(controls, "ScrollBox1");
+  Image1 = Control<ImageView>(controls, "Image1");
+  Memo1 = Control<QPlainTextEdit>(controls, "Memo1");
+  Button10 = Control<QPushButton>(controls, "Button10");
+  Button2 = Control<QPushButton>(controls, "Button2");
+  GroupBox1 = Control<QGroupBox>(controls, "GroupBox1");
+  Label1 = Control<QLabel>(controls, "Label1");
+  Label2 = Control<QLabel>(controls, "Label2");
+  Edit1 = Control<QLineEdit>(controls, "Edit1");
+  Edit2 = Control<QLineEdit>(controls, "Edit2");
+  GroupBox2 = Control<QGroupBox>(controls, "GroupBox2");
+  Label3 = Control<QLabel>(controls, "Label3");
+  Label5 = Control<QLabel>(controls, "Label5");
+  Panel2 = Control<SwatchPanel>(controls, "Panel2");
+  TrackBar1 = Control<QSlider>(controls, "TrackBar1");
+  Panel1 = Control<SwatchPanel>(controls, "Panel1");
+  Panel3 = Control<SwatchPanel>(controls, "Panel3");
+  Panel4 = Control<SwatchPanel>(controls, "Panel4");
+  Button3 = Control<QPushButton>(controls, "Button3");
+  GroupBox3 = Control<QGroupBox>(controls, "GroupBox3");
+  Button7 = Control<QPushButton>(controls, "Button7");
+  Button11 = Control<QPushButton>(controls, "Button11");
+  Button1 = Control<QPushButton>(controls, "Button1");
+  Button4 = Control<QPushButton>(controls, "Button4");
+  Button5 = Control<QPushButton>(controls, "Button5");
+
+  Button10->raise();  // drawn above the corner of Memo1 that it covers
+
+  std::vector<QWidget*> chain;
+  CollectTabChain(nullptr, controls, chain);
+  for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TForm1::WireHandlers() {
+  // Each handler runs guarded: a failure goes to the report and the event
+  // loop goes on.
+  auto guarded = [this](void (TForm1::*handler)()) {
+    return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
+  };
+  connect(Edit2, &QLineEdit::textChanged, this, guarded(&TForm1::TrackBar1Change));
+  connect(Edit1, &QLineEdit::textChanged, this, guarded(&TForm1::TrackBar1Change));
+  connect(TrackBar1, &QSlider::valueChanged, this, guarded(&TForm1::TrackBar1Change));
+
+  connect(Image1, &ImageView::MousePressed, this, [this](Qt::MouseButton button, int x, int y) {
+    RunGuarded([&] { Image1MouseDown(button, x, y); });
+  });
+  connect(Image1, &ImageView::MouseMoved, this,
+          [this](int x, int y) { RunGuarded([&] { Image1MouseMove(x, y); }); });
+  connect(Image1, &ImageView::MouseReleased, this,
+          [this](Qt::MouseButton, int, int) { RunGuarded([&] { Image1MouseUp(); }); });
+
+  for (SwatchPanel* panel : {Panel1, Panel2, Panel3, Panel4}) {
+    connect(panel, &SwatchPanel::Pressed, this, [this, panel](Qt::MouseButton button) {
+      RunGuarded([&] { Panel1MouseDown(panel, button); });
+    });
+  }
+
+  connect(Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
+  connect(Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
+  connect(Button10, &QPushButton::clicked, this, guarded(&TForm1::Button10Click));
+  connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+  connect(Button5, &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
+  connect(Button7, &QPushButton::clicked, this, guarded(&TForm1::Button7Click));
+  connect(Button11, &QPushButton::clicked, this, guarded(&TForm1::Button11Click));
+  connect(Button4, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
+}
+
+void TForm1::FormCreate() {
+  importing_ = false;
+  ActiveButton = -1;
+  PenColors = {0x000000, 0xFFFFFF, 0xAAAAAA};
+  TrackBar1Change();
+  // The saved colours' store (SettingsFile) is opened here, before the
+  // swatches take their start colours from it.
+  CreateSwatches();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A failure while closing keeps the window open; closing again retries.
+  if (RunGuarded([this] { FormClose(); })) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+Picture& TForm1::GetPicture() { return Image1->GetPicture(); }
+
+std::string TForm1::WidthText() const { return Edit2->text().toStdString(); }
+std::string TForm1::HeightText() const { return Edit1->text().toStdString(); }
+
+void TForm1::SetWidthText(std::string_view text) {
+  const QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (Edit2->text() != t) Edit2->setText(t);  // runs TrackBar1Change through textChanged
+}
+
+void TForm1::SetHeightText(std::string_view text) {
+  const QString t = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (Edit1->text() != t) Edit1->setText(t);
+}
+
+void TForm1::Button4Click() {
+  // The help window arrives with its own change.
+}
+
+}  // namespace tessaline

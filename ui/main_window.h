@@ -1,0 +1,154 @@
+#pragma once
+// Form1, the editor's main window: the Picture in its view, the size boxes
+// and the zoom slider, the swatches, the statement buttons and the text
+// area through which statements go out to the clipboard and come back in.
+//
+// The class keeps the controls' layout names and names its handlers after
+// the control and the event (Button2Click, Image1MouseDown,
+// TrackBar1Change). The handlers live in topic files:
+//   main_window.cpp             building the window, wiring, start-up
+//   main_window_size.cpp        size and zoom (TrackBar1Change)
+//   main_window_paint.cpp       painting and Fill
+//   main_window_swatches.cpp    the swatches and the pens they set
+//   main_window_statements.cpp  statements out and in, select-all-and-copy
+//   main_window_import.cpp      pictures from a file or the clipboard
+//
+// A failure that escapes a handler goes to the one failure report
+// (failure_report.h); only TrackBar1Change swallows its own.
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/color.h"
+#include "statements/editor_state.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+
+namespace tessaline {
+
+class Anchors;
+class ImageView;
+class SwatchPanel;
+
+inline constexpr int kSwatchCount = 16;
+inline constexpr int kTransparentSwatch = 15;
+
+// The colour swatch n has when no saved colour is read.
+ColorValue DefaultSwatchColor(int n);
+
+class TForm1 : public QWidget, public EditorState {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // --- Window state, in this order.
+  // Picture size last read from the boxes by TrackBar1Change.
+  std::int32_t PicWidth = 0;
+  std::int32_t PicHeight = 0;
+  // The mouse button painting on the picture: 0 left, 1 right, 2 middle,
+  // -1 none.
+  std::int32_t ActiveButton = -1;
+  // Pen colours of the left, right and middle button.
+  std::array<ColorValue, 3> PenColors{};
+  // (SettingsFile, the saved swatch colours' store, goes here: opened in
+  // FormCreate, released in FormClose.)
+  // The swatches that start-up creates in GroupBox2; the last one holds the
+  // transparent colour.
+  std::array<SwatchPanel*, kSwatchCount> Swatches{};
+  // Importing: while set, TrackBar1Change does nothing. Kept in importing_
+  // behind Importing()/SetImporting() (EditorState).
+
+  // --- Controls, named as in the layout (window_layout.cpp).
+  QScrollArea* ScrollBox1 = nullptr;
+  ImageView* Image1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QPushButton* Button10 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* Edit1 = nullptr;  // height
+  QLineEdit* Edit2 = nullptr;  // width
+  QGroupBox* GroupBox2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label5 = nullptr;
+  SwatchPanel* Panel2 = nullptr;
+  QSlider* TrackBar1 = nullptr;  // the zoom
+  SwatchPanel* Panel1 = nullptr;
+  SwatchPanel* Panel3 = nullptr;
+  SwatchPanel* Panel4 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QGroupBox* GroupBox3 = nullptr;
+  QPushButton* Button7 = nullptr;
+  QPushButton* Button11 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button4 = nullptr;
+  QPushButton* Button5 = nullptr;
+
+  // --- EditorState: the real boxes, flag and Picture.
+  Picture& GetPicture() override;
+  std::string WidthText() const override;
+  std::string HeightText() const override;
+  void SetWidthText(std::string_view text) override;
+  void SetHeightText(std::string_view text) override;
+  bool Importing() const override { return importing_; }
+  void SetImporting(bool importing) override { importing_ = importing; }
+
+  // --- Handlers.
+  void FormCreate();
+  void FormClose();
+  // Size and zoom: reads both boxes and the slider, sizes the view and the
+  // Picture; swallows its own failures.
+  void TrackBar1Change() override;
+  int Zoom() const;
+
+  void Image1MouseDown(Qt::MouseButton button, std::int32_t x, std::int32_t y);
+  void Image1MouseMove(std::int32_t x, std::int32_t y);
+  void Image1MouseUp();
+  void Button3Click();  // Fill
+
+  // The start colour of swatch n, decided here alone.
+  ColorValue SwatchStartColor(int n) const;
+  void Panel1MouseDown(SwatchPanel* sender, Qt::MouseButton button);
+  void Panel2Click(SwatchPanel* sender);
+
+  void Button2Click();   // Get DIMGROB From Picture
+  void Button10Click();  // Select all
+  // Selects all of Memo1, gives it the focus and puts its text on the
+  // clipboard with a CR LF after every line.
+  void SelectAllAndCopy();
+  void Button1Click();  // Get Picture From Text
+  void Button5Click();  // Get ICON From Picture
+
+  void Button7Click();   // Get Picture From Clipboard
+  void Button11Click();  // Get Picture From File
+  void Button4Click();   // Help
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void WireHandlers();
+  void CreateSwatches();
+  // Memo1's lines replaced by `text` (lines separated by '\n', each line
+  // ending with one); `crLfText` is the same text with CR LF breaks.
+  void SetMemoText(const QString& text);
+  void CopyMemoText(const QString& crLfText);
+
+  bool importing_ = false;
+  Anchors* anchors_ = nullptr;
+};
+
+}  // namespace tessaline

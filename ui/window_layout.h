@@ -1,0 +1,58 @@
+#pragma once
+// The fixed layout of the main window as data: every control's name, kind,
+// parent, place, size, anchors, caption and tab order. The window builds
+// itself from this table; the tests walk the same table to check it.
+//
+// Places are pixels from the top left of the parent's client area. Tab
+// order counts within the parent; a group box's children take their turn
+// where the group box stands. The swatches that start-up adds are not here.
+
+#include <QFont>
+#include <span>
+
+#include "core/color.h"
+
+namespace tessaline {
+
+enum class ControlKind { kScrollBox, kImageView, kMemo, kButton, kGroupBox, kLabel, kEdit, kSwatch, kSlider };
+
+// Anchors: the edges of its parent a control keeps its distance to. Left
+// and top by default; one anchored on two opposite sides stretches with the
+// parent, one anchored right or bottom alone moves with that edge.
+enum Anchor : unsigned {
+  kAnchorLeft = 1,
+  kAnchorTop = 2,
+  kAnchorRight = 4,
+  kAnchorBottom = 8,
+  kAnchorsDefault = kAnchorLeft | kAnchorTop,
+};
+
+struct ControlSpec {
+  const char* name;
+  ControlKind kind;
+  const char* parent;  // nullptr: the window itself
+  int left, top, width, height;
+  unsigned anchors;
+  const char* text;  // caption or starting text (UTF-8)
+  int tabOrder;      // within the parent; -1 for controls that take no focus
+  ColorValue color;  // swatches only
+};
+
+inline constexpr int kClientWidth = 717;
+inline constexpr int kClientHeight = 542;
+inline constexpr int kWindowLeft = 132;
+inline constexpr int kWindowTop = 137;
+
+// The zoom slider's range and starting position.
+inline constexpr int kZoomMin = 1;
+inline constexpr int kZoomMax = 20;
+inline constexpr int kZoomStart = 6;
+
+// The controls in layout order (later ones are drawn above earlier ones).
+std::span<const ControlSpec> MainWindowLayout();
+
+// The window's font: small enough that every caption fits the control the
+// layout gives it.
+QFont EditorFont();
+
+}  // namespace tessaline
