@@ -1,6 +1,7 @@
 #include "statements/dimgrob_reader.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/calc_color.h"
 #include "statements/hex_digits.h"
@@ -23,41 +24,98 @@ class LiteralCursor {
 
   // The next literal's value, or false when no "#" is left.
   bool Next(std::uint64_t& value) {
-    const void* hash = std::memchr(p_, '#', static_cast<std::size_t>(end_ - p_));
+    const char* hash = FindHash();
     if (hash == nullptr) {
       p_ = end_;
       return false;
     }
-    p_ = static_cast<const char*>(hash) + 1;
-    std::uint64_t v = 0;
-    for (int d; p_ != end_ && (d = HexDigitValue(*p_)) >= 0; ++p_)
-      v = (v << 4) | static_cast<unsigned>(d);
-    value = v;
+    p_ = hash + 1;
+    value = end_ - p_ >= 16 ? ReadDigitsFast() : ReadDigits();
     return true;
   }
 
  private:
+  // Between two literals stand a few characters (":64h ," and perhaps a
+  // line break and an indent), so one look at the next eight comes before
+  // the library search.
+  const char* FindHash() const {
+    if (end_ - p_ >= 8) {
+      const std::uint64_t x = Load8(p_) ^ (kEachByte * '#');  // a zero byte where '#' is
+      const std::uint64_t zero = (x - kEachByte) & ~x & (kEachByte * 128);
+      if (zero != 0) return p_ + std::countr_zero(zero) / 8;
+    }
+    return static_cast<const char*>(std::memchr(p_, '#', static_cast<std::size_t>(end_ - p_)));
+  }
+
+  std::uint64_t ReadDigits() {
+    std::uint64_t v = 0;
+    for (int d; p_ != end_ && (d = HexDigitValue(*p_)) >= 0; ++p_) v = (v << 4) | static_cast<unsigned>(d);
+    return v;
+  }
+
+  // With at least 16 characters left.
+  std::uint64_t ReadDigitsFast() {
+    const HexWord high = ReadHexWord(Load8(p_));
+    HexWord low{0, 0};
+    if (high.digits == 8) {
+      low = ReadHexWord(Load8(p_ + 8));
+      // More than 16 digits: rare enough for the slow walk.
+      if (low.digits == 8 && p_ + 16 != end_ && HexDigitValue(p_[16]) >= 0) return ReadDigits();
+    }
+    const int digits = high.digits + low.digits;
+    p_ += digits;
+    if (digits == 0) return 0;
+    const std::uint64_t all = (std::uint64_t{PackDigits(high.values & LowBytes(high.digits))} << 32) |
+                              PackDigits(low.values & LowBytes(low.digits));
+    return all >> (4 * (16 - digits));
+  }
+
   const char* p_;
   const char* end_;
 };
 
+// Every calculator colour's ColorValue, worked out once: one load per pixel
+// instead of widening three channels.
+const ColorValue* CalcColorTable() {
+  static const std::vector<ColorValue> table = [] {
+    std::vector<ColorValue> colors(std::size_t{1} << 16);
+    for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = CalcColorToColor(static_cast<CalcColor>(i));
+    return colors;
+  }();
+  return table.data();
+}
+
 // Writes the Picture's pixels, row by row from the top left, four from each
-// literal, until the pixels or the literals run out.
+// literal, until the pixels or the literals run out. Literals run on across
+// row ends.
 void ReadPixels(std::string_view pixelText, Picture& picture) {
-  LiteralCursor literals(pixelText.data(), pixelText.data() + pixelText.size());
   const std::int32_t width = picture.GetWidth();
   const std::int32_t height = picture.GetHeight();
+  if (width <= 0 || height <= 0) return;
+  const ColorValue* const colors = CalcColorTable();
+  LiteralCursor literals(pixelText.data(), pixelText.data() + pixelText.size());
+  std::int32_t x = 0;
+  std::int32_t y = 0;
   std::uint64_t value = 0;
-  int left = 0;  // pixels still in `value`
-  for (std::int32_t y = 0; y < height; ++y) {
-    for (std::int32_t x = 0; x < width; ++x) {
-      if (left == 0) {
-        if (!literals.Next(value)) return;
-        left = 4;
+  while (y < height && literals.Next(value)) {
+    if (width - x >= 4) {  // the whole literal in this row
+      picture.SetPixel(x, y, colors[value & 0xFFFF]);
+      picture.SetPixel(x + 1, y, colors[(value >> 16) & 0xFFFF]);
+      picture.SetPixel(x + 2, y, colors[(value >> 32) & 0xFFFF]);
+      picture.SetPixel(x + 3, y, colors[value >> 48]);
+      x += 4;
+      if (x == width) {
+        x = 0;
+        ++y;
       }
-      picture.SetPixel(x, y, CalcColorToColor(static_cast<CalcColor>(value)));
-      value >>= 16;
-      --left;
+      continue;
+    }
+    for (int i = 0; i < 4 && y < height; ++i, value >>= 16) {
+      picture.SetPixel(x, y, colors[value & 0xFFFF]);
+      if (++x == width) {
+        x = 0;
+        ++y;
+      }
     }
   }
 }

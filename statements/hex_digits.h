@@ -1,8 +1,13 @@
 #pragma once
-// Reading hexadecimal digits back, for the statement readers.
+// Reading hexadecimal digits back, for the statement readers: one at a
+// time through a table, or eight at a time in a 64-bit word. Statements are
+// megabytes of digits, and reading them one by one, each digit waiting for
+// the one before, would be most of a reader's time.
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace tessaline {
 
@@ -18,5 +23,63 @@ inline constexpr auto kHexDigitValues = [] {
 }();
 
 inline int HexDigitValue(char c) { return kHexDigitValues[static_cast<unsigned char>(c)]; }
+
+static_assert(std::endian::native == std::endian::little, "words are loaded little-endian");
+
+inline constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+
+// Eight characters as one word, the first in the lowest byte.
+inline std::uint64_t Load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+// 0x80 in every byte of x that lies strictly between m and n (m, n <= 128),
+// 0 in the others, bytes from 128 up included: a byte-wise range test that
+// cannot carry or borrow from one byte into the next.
+constexpr std::uint64_t BytesBetween(std::uint64_t x, unsigned m, unsigned n) {
+  const std::uint64_t low7 = x & (kEachByte * 127);
+  return (kEachByte * (127 + n) - low7) & ~x & (low7 + kEachByte * (127 - m)) & (kEachByte * 128);
+}
+
+struct HexWord {
+  int digits;            // how many of the eight characters lead as hex digits
+  std::uint64_t values;  // each byte the value of its digit (garbage past `digits`)
+};
+
+constexpr HexWord ReadHexWord(std::uint64_t chars) {
+  const std::uint64_t decimal = BytesBetween(chars, '0' - 1, '9' + 1);
+  const std::uint64_t letter = BytesBetween(chars | (kEachByte * 0x20), 'a' - 1, 'f' + 1);
+  const std::uint64_t other = ~(decimal | letter) & (kEachByte * 128);
+  const int digits = other == 0 ? 8 : std::countr_zero(other) / 8;
+  // '0'-'9' hold their value in the low four bits, 'A'-'F' and 'a'-'f'
+  // hold it less 9.
+  return {digits, (chars & (kEachByte * 0x0F)) + (letter >> 7) * 9};
+}
+
+// Eight digit values (the first in the lowest byte) paired into four bytes
+// in the same order: the first byte from the first two digits, the first
+// of them its high half.
+constexpr std::uint32_t PairDigits(std::uint64_t v) {
+  v = ((v & 0x000F000F000F000Full) << 4) | ((v >> 8) & 0x000F000F000F000Full);
+  v = (v | (v >> 8)) & 0x0000FFFF0000FFFFull;
+  v = (v | (v >> 16)) & 0x00000000FFFFFFFFull;
+  return static_cast<std::uint32_t>(v);
+}
+
+// Eight digit values (the first in the lowest byte) as one number, the
+// first digit the most significant.
+constexpr std::uint32_t PackDigits(std::uint64_t v) { return __builtin_bswap32(PairDigits(v)); }
+
+// A mask of the `count` lowest bytes of a word (count from 0 to 8).
+constexpr std::uint64_t LowBytes(int count) { return count >= 8 ? ~0ull : (1ull << (8 * count)) - 1; }
+
+// "12345678", "9aBcDeF0" and "12:45678" as loaded words.
+static_assert(ReadHexWord(0x3837363534333231ull).digits == 8);
+static_assert(PackDigits(ReadHexWord(0x3837363534333231ull).values) == 0x12345678u);
+static_assert(PackDigits(ReadHexWord(0x3046654463426139ull).values) == 0x9ABCDEF0u);
+static_assert(PairDigits(ReadHexWord(0x3046654463426139ull).values) == 0xF0DEBC9Au);
+static_assert(ReadHexWord(0x38373635343A3231ull).digits == 2);
 
 }  // namespace tessaline

@@ -1,5 +1,6 @@
 #include "statements/icon_reader.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/picture.h"
@@ -18,9 +19,15 @@ std::string_view DigitRun(std::string_view text) {
   std::size_t p = kNameStart;
   while (p < text.size() && text[p] != ' ') ++p;
   while (p < text.size() && text[p] == ' ') ++p;
+  if (p >= text.size()) return {};
   std::size_t end = p;
+  while (text.size() - end >= 8) {
+    const int digits = ReadHexWord(Load8(text.data() + end)).digits;
+    end += static_cast<std::size_t>(digits);
+    if (digits < 8) return text.substr(p, end - p);
+  }
   while (end < text.size() && HexDigitValue(text[end]) >= 0) ++end;
-  return p < text.size() ? text.substr(p, end - p) : std::string_view();
+  return text.substr(p, end - p);
 }
 
 // The value a decoded pixel gives the Picture: the four samples as one
@@ -41,10 +48,17 @@ std::vector<unsigned char> HexPairsToBytes(std::string_view digits) {
     const int d = HexDigitValue(c);
     return d < 0 ? 0u : static_cast<unsigned>(d);
   };
-  const std::size_t pairs = digits.size() / 2;
-  for (std::size_t i = 0; i < pairs; ++i)
-    bytes[i] = static_cast<unsigned char>(value(digits[2 * i]) << 4 | value(digits[2 * i + 1]));
-  if (digits.size() % 2 != 0) bytes.back() = static_cast<unsigned char>(value(digits.back()) << 4);
+  const char* in = digits.data();
+  unsigned char* out = bytes.data();
+  std::size_t left = digits.size();
+  for (; left >= 8; left -= 8, in += 8, out += 4) {
+    const HexWord word = ReadHexWord(Load8(in));
+    if (word.digits < 8) break;  // not all digits: the careful way below
+    const std::uint32_t four = PairDigits(word.values);
+    std::memcpy(out, &four, 4);
+  }
+  for (; left >= 2; left -= 2, in += 2) *out++ = static_cast<unsigned char>(value(in[0]) << 4 | value(in[1]));
+  if (left == 1) *out = static_cast<unsigned char>(value(in[0]) << 4);
   return bytes;
 }
 

@@ -62,6 +62,55 @@ TEST(ReadDimgrobStatement, ReadsBackWhatTheWriterWrote) {
   }
 }
 
+// A literal's value from 0 to more than 16 digits of either case, whatever
+// follows the digits and however close to the end of the text they stand.
+TEST(ReadDimgrobStatement, LiteralValues) {
+  struct Case {
+    std::string literal;  // what follows "{" of a 4 x 1 statement
+    std::uint64_t value;
+  };
+  const Case cases[] = {
+      {"#:64h });", 0},
+      {"#", 0},
+      {"#7", 0x7},
+      {"#1F03E0", 0x1F03E0},
+      {"#1f03e0", 0x1F03E0},
+      {"#1F03E0:64h });", 0x1F03E0},
+      {"#0123456:64h });", 0x123456},
+      {"#01234567:64h });", 0x1234567},
+      {"#012345678:64h });", 0x12345678},
+      {"#0123456789ABCDE:64h });", 0x123456789ABCDE},
+      {"#7FFF7C0003E0001F:64h });", 0x7FFF7C0003E0001F},
+      {"#7FFF7C0003E0001F", 0x7FFF7C0003E0001F},
+      {"#7fff7c0003e0001f\xFF", 0x7FFF7C0003E0001F},
+      {"#7FFF7C0003E0001Fg", 0x7FFF7C0003E0001F},
+      {"#7FFF7C0003E0001F0:64h });", 0xFFF7C0003E0001F0},  // 17 digits: the last 16
+      {"#ABCDEF7FFF7C0003E0001F:64h });", 0x7FFF7C0003E0001F},
+      {"#12@", 0x12},  // characters next to the digit ranges end the run
+      {"#12`", 0x12},
+      {"#12G", 0x12},
+      {"#12/", 0x12},
+      {"#12:", 0x12},
+      {"#1|x", 0x1},
+      {"#12345678|1234567", 0x12345678},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.literal);
+    EditorModel editor;
+    ReadDimgrobStatement("DIMGROB_P(G?, 4, 1, {" + c.literal, editor);
+    // Back to calculator colours: exact, but for a transparent pixel, whose
+    // other bits are lost.
+    std::uint64_t read = 0;
+    std::uint64_t expected = 0;
+    for (int x = 3; x >= 0; --x) {
+      read = (read << 16) | ColorToCalcColor(editor.GetPicture().GetPixel(x, 0), TransparentMarker);
+      const auto group = static_cast<CalcColor>(c.value >> (16 * x));
+      expected = (expected << 16) | ((group & kCalcTransparentBit) ? kCalcTransparent : group);
+    }
+    EXPECT_EQ(read, expected);
+  }
+}
+
 TEST(ReadDimgrobStatement, RunsTheSizeChangeOnlyForBoxesThatChange) {
   struct Case {
     std::string_view statement;
