@@ -1,0 +1,140 @@
+#include "cli/image_files.h"
+
+#include <bitset>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/bmp_reader.h"
+#include "core/failure.h"
+#include "statements/png_codec.h"
+
+namespace tessaline::cli {
+namespace {
+
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+void PutLe16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  PutLe16(out, v & 0xFFFF);
+  PutLe16(out, v >> 16);
+}
+
+}  // namespace
+
+bool LooksLikePng(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= sizeof kPngSignature &&
+         std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
+}
+
+namespace {
+
+// The colour to mark a PNG's transparent pixels with: the preferred one
+// unless an opaque pixel already has it, else the next free one, so that no
+// opaque pixel is ever written as transparent.
+ColorValue UnusedColor(const std::vector<ColorValue>& pixels, const std::vector<bool>& transparent,
+                       ColorValue preferred) {
+  auto used = std::make_unique<std::bitset<1 << 24>>();
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    if (!transparent[i]) used->set(pixels[i] & kRgbMask);
+  for (ColorValue step = 0; step < (1u << 24); ++step) {
+    const ColorValue candidate = (preferred + step) & kRgbMask;
+    if (!used->test(candidate)) return candidate;
+  }
+  // Every one of the 16.7 million colours is in use: nothing is left to mark
+  // transparency with.
+  throw Failure("The PNG uses every colour; its transparent pixels cannot be marked");
+}
+
+}  // namespace
+
+InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransparent) {
+  InputImage image;
+  if (!LooksLikePng(bytes)) {
+    BmpImage bmp = DecodeBmp(bytes);
+    image.picture.Replace(bmp.width, bmp.height, std::move(bmp.pixels));
+    image.transparentColor = bmpTransparent;
+    return image;
+  }
+  const auto png = DecodeRgbaPng(bytes.data(), bytes.size(), Picture::kMaxSide);
+  if (!png) throw Failure("PNG image is not valid");
+  const std::size_t count = std::size_t{png->width} * png->height;
+  std::vector<ColorValue> pixels(count);
+  std::vector<bool> transparent(count);
+  bool anyTransparent = false;
+  const unsigned char* rgba = png->rgba.get();
+  for (std::size_t i = 0; i < count; ++i, rgba += 4) {
+    pixels[i] = RgbToColor(rgba[0], rgba[1], rgba[2]);
+    transparent[i] = rgba[3] < 128;
+    anyTransparent |= transparent[i];
+  }
+  // A colour with a top byte matches no stored pixel: with no transparent
+  // pixel in the PNG, nothing is written transparent.
+  image.transparentColor = 0xFFFFFFFFu;
+  if (anyTransparent) {
+    image.transparentColor = UnusedColor(pixels, transparent, bmpTransparent);
+    for (std::size_t i = 0; i < count; ++i)
+      if (transparent[i]) pixels[i] = image.transparentColor;
+  }
+  image.picture.Replace(static_cast<std::int32_t>(png->width), static_cast<std::int32_t>(png->height),
+                        std::move(pixels));
+  return image;
+}
+
+std::vector<std::uint8_t> EncodePng(const Picture& picture) {
+  const auto w = static_cast<unsigned>(picture.GetWidth());
+  const auto h = static_cast<unsigned>(picture.GetHeight());
+  if (picture.IsEmpty()) throw Failure("The picture is empty");
+  std::vector<unsigned char> rgba;
+  rgba.reserve(picture.Pixels().size() * 4);
+  for (ColorValue c : picture.Pixels()) {
+    rgba.push_back(RedOf(c));
+    rgba.push_back(GreenOf(c));
+    rgba.push_back(BlueOf(c));
+    rgba.push_back(c == TransparentMarker ? 0 : 255);
+  }
+  const EncodedPng png = EncodeRgbaPng(rgba.data(), w, h);
+  if (png.size == 0) throw Failure("The PNG encoder failed");
+  return std::vector<std::uint8_t>(png.bytes.get(), png.bytes.get() + png.size);
+}
+
+std::vector<std::uint8_t> EncodeBmp24(const Picture& picture) {
+  if (picture.IsEmpty()) throw Failure("The picture is empty");
+  const auto w = static_cast<std::uint32_t>(picture.GetWidth());
+  const auto h = static_cast<std::uint32_t>(picture.GetHeight());
+  const std::uint32_t stride = (w * 3 + 3) & ~3u;
+  const std::uint32_t dataSize = stride * h;
+  std::vector<std::uint8_t> out;
+  out.reserve(54 + dataSize);
+  out.push_back('B');
+  out.push_back('M');
+  PutLe32(out, 54 + dataSize);  // file size
+  PutLe32(out, 0);              // reserved
+  PutLe32(out, 54);             // pixel data offset
+  PutLe32(out, 40);             // information header
+  PutLe32(out, w);
+  PutLe32(out, h);  // positive: bottom-up rows
+  PutLe16(out, 1);  // planes
+  PutLe16(out, 24);
+  PutLe32(out, 0);  // no compression
+  PutLe32(out, dataSize);
+  PutLe32(out, 2835);  // 72 dpi
+  PutLe32(out, 2835);
+  PutLe32(out, 0);
+  PutLe32(out, 0);
+  for (std::uint32_t row = 0; row < h; ++row) {
+    const ColorValue* pixel = picture.Row(static_cast<std::int32_t>(h - 1 - row));
+    for (std::uint32_t x = 0; x < w; ++x) {
+      out.push_back(BlueOf(pixel[x]));
+      out.push_back(GreenOf(pixel[x]));
+      out.push_back(RedOf(pixel[x]));
+    }
+    out.resize(out.size() + (stride - w * 3), 0);
+  }
+  return out;
+}
+
+}  // namespace tessaline::cli

@@ -1,0 +1,244 @@
+// Runs the real tessaline-cli binary on files made here and looks at its
+// output, its standard error and its exit code.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/image_files.h"
+#include "core/calc_color.h"
+#include "core/bmp_reader.h"
+#include "statements/png_codec.h"
+
+namespace tessaline::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+std::string AsString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tessaline-cli-test-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path File(const std::string& name) const { return dir_ / name; }
+
+  // Runs the converter with `args`, standard input from `input`.
+  Result Run(const std::vector<std::string>& args, const std::string& input = "") const {
+    WriteAll(File("stdin"), input);
+    std::string command = Quote(TESSALINE_CLI);
+    for (const auto& a : args) command += " " + Quote(a);
+    command += " <" + Quote(File("stdin")) + " >" + Quote(File("stdout")) + " 2>" + Quote(File("stderr"));
+    const int status = std::system(command.c_str());
+    Result r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadAll(File("stdout"));
+    r.err = ReadAll(File("stderr"));
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+// The picture of the statement documentation's example: black, white; red,
+// the marker; green, blue.
+Picture Example() {
+  Picture p;
+  p.Replace(2, 3, {0x000000, 0xFFFFFF, 0x0000FF, TransparentMarker, 0x00FF00, 0xFF0000});
+  return p;
+}
+
+// A PNG from RGBA samples.
+std::string Png(unsigned w, unsigned h, const std::vector<unsigned char>& rgba) {
+  const EncodedPng png = EncodeRgbaPng(rgba.data(), w, h);
+  return std::string(png.bytes.get(), png.bytes.get() + png.size);
+}
+
+std::vector<ColorValue> PixelsOf(const Picture& p) { return {p.Pixels().begin(), p.Pixels().end()}; }
+
+TEST_F(Cli, DimgrobWritesTheEditorsStatement) {
+  WriteAll(File("example.bmp"), AsString(EncodeBmp24(Example())));
+  const std::string statement = "DIMGROB_P(G?, 2, 3, {#80017C007FFF0000:64h ,#1F03E0:64h });";
+
+  Result r = Run({"dimgrob", File("example.bmp")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, statement + "\n");
+  EXPECT_EQ(r.err, "");
+
+  r = Run({"dimgrob", "--crlf", File("example.bmp")});
+  EXPECT_EQ(r.out, statement + "\r\n");
+
+  // Another transparent colour: the marker is an ordinary near-white now,
+  // and black is transparent.
+  r = Run({"dimgrob", "--transparent", "#000000", File("example.bmp")});
+  EXPECT_EQ(r.out, "DIMGROB_P(G?, 2, 3, {#7FFF7C007FFF8001:64h ,#1F03E0:64h });\n");
+
+  // Standard input, and a longer picture whose lines all end.
+  Picture big;
+  big.SetWidth(10);
+  big.SetHeight(10);
+  r = Run({"dimgrob", "--crlf", "-"}, AsString(EncodeBmp24(big)));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.size(), 276u + 279u + 51u + 6u);
+  EXPECT_EQ(r.out.substr(r.out.size() - 5), "});\r\n");
+}
+
+TEST_F(Cli, PngAlphaDecidesTransparency) {
+  // Opaque #FEFFFF, alpha 127 (transparent), alpha 128 (opaque red), alpha 0.
+  WriteAll(File("a.png"), Png(4, 1, {0xFE, 0xFF, 0xFF, 255, 1, 2, 3, 127, 0xFF, 0, 0, 128, 0, 0, 0, 0}));
+  const Result r = Run({"dimgrob", File("a.png")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // Groups from the first pixel up: 7FFF, 8001, 7C00, 8001.
+  EXPECT_EQ(r.out, "DIMGROB_P(G?, 4, 1, {#80017C0080017FFF:64h });\n");
+}
+
+TEST_F(Cli, IconPrintsOneLine) {
+  WriteAll(File("example.bmp"), AsString(EncodeBmp24(Example())));
+  const Result r = Run({"icon", File("example.bmp")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("ICON name 89504E470D0A1A0A0000000D49484452", 0), 0u);
+  EXPECT_EQ(r.out.substr(r.out.size() - 26), "0000000049454E44AE426082;\n");
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
+}
+
+TEST_F(Cli, PicturesSurviveTheRoundTripThroughEitherStatement) {
+  // Colours the calculator holds exactly, and transparent pixels.
+  Picture original;
+  std::vector<ColorValue> pixels;
+  for (int i = 0; i < 7 * 5; ++i) {
+    const unsigned c5 = static_cast<unsigned>(i * 7) % 32;
+    const unsigned c8 = (c5 << 3) | (c5 >> 2);
+    pixels.push_back(i % 6 == 0 ? TransparentMarker : RgbToColor(c8, 255 - c8, c8 / 2 & 0xF8));
+  }
+  for (auto& c : pixels) c = CalcColorToColor(ColorToCalcColor(c, TransparentMarker));
+  original.Replace(7, 5, pixels);
+  WriteAll(File("in.bmp"), AsString(EncodeBmp24(original)));
+
+  for (const std::string statement : {"dimgrob", "icon"}) {
+    for (const std::string ext : {".png", ".bmp"}) {
+      SCOPED_TRACE(statement + ext);
+      const Result written = Run({statement, File("in.bmp")});
+      ASSERT_EQ(written.exitCode, 0) << written.err;
+      WriteAll(File("statement.txt"), written.out);
+      const fs::path out = File("out" + ext);
+      const Result read = Run({"image", "-o", out, File("statement.txt")});
+      ASSERT_EQ(read.exitCode, 0) << read.err;
+      const std::string bytes = ReadAll(out);
+      const InputImage back =
+          DecodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), TransparentMarker);
+      EXPECT_EQ(back.picture.GetWidth(), 7);
+      EXPECT_EQ(back.picture.GetHeight(), 5);
+      std::vector<ColorValue> got = PixelsOf(back.picture);
+      // A PNG marks transparency by alpha: count those as the marker.
+      for (auto& c : got)
+        if (c == back.transparentColor) c = TransparentMarker;
+      EXPECT_EQ(got, pixels);
+    }
+  }
+}
+
+TEST_F(Cli, BadInputFailsWithOneLineNamingTheFile) {
+  std::string badPlanes = AsString(EncodeBmp24(Example()));
+  badPlanes[26] = 2;  // planes
+  WriteAll(File("bad.bmp"), badPlanes);
+  WriteAll(File("cut.txt"), "DIMGROB_P(G?");
+  WriteAll(File("noicon.txt"), "ICON name 0123;");
+  WriteAll(File("text.bmp"), "hello");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"dimgrob", File("bad.bmp")}, "tessaline-cli: " + File("bad.bmp").string() + ": Bitmap image is not valid\n"},
+      {{"icon", File("text.bmp")}, "tessaline-cli: " + File("text.bmp").string() + ": Stream read error\n"},
+      {{"dimgrob", File("missing.bmp")},
+       "tessaline-cli: " + File("missing.bmp").string() + ": No such file or directory\n"},
+      {{"image", "-o", File("o.png"), File("cut.txt")},
+       "tessaline-cli: " + File("cut.txt").string() + ": The DIMGROB_P statement has no valid width and height\n"},
+      {{"image", "-o", File("o.png"), File("noicon.txt")},
+       "tessaline-cli: " + File("noicon.txt").string() + ": The ICON statement holds no PNG image that can be read\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(File("o.png")));
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwoAndTheUsage) {
+  const std::vector<std::string> cases[] = {
+      {},
+      {"dimgrob"},
+      {"dimgrob", "--bogus", "x.bmp"},
+      {"convert", "x.bmp"},
+      {"dimgrob", "a.bmp", "b.bmp"},
+      {"dimgrob", "--transparent", "red", "x.bmp"},
+      {"dimgrob", "--transparent"},
+      {"image", "s.txt"},
+      {"image", "-o", "out.gif", "s.txt"},
+      {"icon", "--crlf", "x.bmp"},
+  };
+  for (const auto& args : cases) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 2) << (args.empty() ? "" : args.back());
+    EXPECT_NE(r.err.find("Usage:\n  tessaline-cli dimgrob"), std::string::npos);
+  }
+  const Result help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("  tessaline-cli image   -o OUT STATEMENT\n"), std::string::npos);
+}
+
+TEST_F(Cli, AFailedConversionLeavesTheOutputAlone) {
+  WriteAll(File("out.png"), "old");
+  WriteAll(File("cut.txt"), "garbage");
+  EXPECT_EQ(Run({"image", "-o", File("out.png"), File("cut.txt")}).exitCode, 1);
+  EXPECT_EQ(ReadAll(File("out.png")), "old");
+
+  // A folder where the output should go: the write fails and says where.
+  WriteAll(File("s.txt"), "DIMGROB_P(G?, 1, 1, {#0:64h });");
+  const Result r = Run({"image", "-o", File("nowhere/out.png"), File("s.txt")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.rfind("tessaline-cli: " + File("nowhere/out.png").string() + ": ", 0), 0u) << r.err;
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().filename().string().find("out.png."), std::string::npos) << "temporary file left";
+}
+
+}  // namespace
+}  // namespace tessaline::cli
