@@ -168,6 +168,22 @@ void WriteStdout(std::string_view text) {
   }
 }
 
+// The lines, each followed by `lineBreak`, through a buffer of bounded size
+// rather than one joined copy of the whole text.
+void WriteLines(const StatementLines& lines, std::string_view lineBreak) {
+  constexpr std::size_t kChunk = 1 << 20;
+  std::string buffer;
+  buffer.reserve(kChunk + 4096);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    buffer.append(lines[i]).append(lineBreak);
+    if (buffer.size() >= kChunk) {
+      WriteStdout(buffer);
+      buffer.clear();
+    }
+  }
+  WriteStdout(buffer);
+}
+
 std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
 void Dimgrob(const Options& options) {
@@ -177,7 +193,7 @@ void Dimgrob(const Options& options) {
   const StatementLines lines = WriteDimgrobStatement(std::to_string(picture.GetWidth()),
                                                      std::to_string(picture.GetHeight()), picture,
                                                      image.transparentColor);
-  WriteStdout(lines.Joined(options.crlf ? "\r\n" : "\n"));
+  WriteLines(lines, options.crlf ? "\r\n" : "\n");
 }
 
 void Icon(const Options& options) {

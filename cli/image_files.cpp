@@ -32,14 +32,17 @@ bool LooksLikePng(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
+// While a PNG is converted, its transparent pixels carry this flag above
+// their colour; no stored colour has it.
+constexpr ColorValue kTransparentFlag = 0x01000000u;
+
 // The colour to mark a PNG's transparent pixels with: the preferred one
 // unless an opaque pixel already has it, else the next free one, so that no
 // opaque pixel is ever written as transparent.
-ColorValue UnusedColor(const std::vector<ColorValue>& pixels, const std::vector<bool>& transparent,
-                       ColorValue preferred) {
+ColorValue UnusedColor(const std::vector<ColorValue>& pixels, ColorValue preferred) {
   auto used = std::make_unique<std::bitset<1 << 24>>();
-  for (std::size_t i = 0; i < pixels.size(); ++i)
-    if (!transparent[i]) used->set(pixels[i] & kRgbMask);
+  for (ColorValue c : pixels)
+    if (!(c & kTransparentFlag)) used->set(c);
   for (ColorValue step = 0; step < (1u << 24); ++step) {
     const ColorValue candidate = (preferred + step) & kRgbMask;
     if (!used->test(candidate)) return candidate;
@@ -62,22 +65,22 @@ InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransp
   const auto png = DecodeRgbaPng(bytes.data(), bytes.size(), Picture::kMaxSide);
   if (!png) throw Failure("PNG image is not valid");
   const std::size_t count = std::size_t{png->width} * png->height;
-  std::vector<ColorValue> pixels(count);
-  std::vector<bool> transparent(count);
-  bool anyTransparent = false;
+  std::vector<ColorValue> pixels;
+  pixels.reserve(count);
+  ColorValue anyTransparent = 0;
   const unsigned char* rgba = png->rgba.get();
   for (std::size_t i = 0; i < count; ++i, rgba += 4) {
-    pixels[i] = RgbToColor(rgba[0], rgba[1], rgba[2]);
-    transparent[i] = rgba[3] < 128;
-    anyTransparent |= transparent[i];
+    const ColorValue flag = rgba[3] < 128 ? kTransparentFlag : 0;
+    pixels.push_back(RgbToColor(rgba[0], rgba[1], rgba[2]) | flag);
+    anyTransparent |= flag;
   }
   // A colour with a top byte matches no stored pixel: with no transparent
   // pixel in the PNG, nothing is written transparent.
   image.transparentColor = 0xFFFFFFFFu;
   if (anyTransparent) {
-    image.transparentColor = UnusedColor(pixels, transparent, bmpTransparent);
-    for (std::size_t i = 0; i < count; ++i)
-      if (transparent[i]) pixels[i] = image.transparentColor;
+    image.transparentColor = UnusedColor(pixels, bmpTransparent);
+    for (ColorValue& c : pixels)
+      if (c & kTransparentFlag) c = image.transparentColor;
   }
   image.picture.Replace(static_cast<std::int32_t>(png->width), static_cast<std::int32_t>(png->height),
                         std::move(pixels));
