@@ -82,7 +82,7 @@ struct Layout {
   unsigned bitCount = 0;
   std::uint32_t compression = kRgb;
   std::array<std::uint32_t, 3> masks{};  // red, green, blue (16 and 32 bits)
-  std::vector<ColorValue> palette;       // 2^bitCount entries (8 bits or fewer), black past the table
+  std::vector<ColorValue> palette;       // 256 entries (8 bits or fewer), black past the table
   std::size_t dataStart = 0;             // the first byte of the pixel data
 };
 
@@ -184,17 +184,12 @@ Layout ReadLayout(std::span<const std::uint8_t> in) {
   layout.height = static_cast<std::int32_t>(height);
 
   if (bits <= 8) {
-    layout.palette.assign(std::size_t{1} << bits, kBlack);
+    layout.palette.assign(256, kBlack);
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(usableEntries, layout.palette.size()));
     const std::uint8_t* e = d + tableStart;
     for (std::size_t i = 0; i < n; ++i, e += entrySize) layout.palette[i] = RgbToColor(e[2], e[1], e[0]);
   }
   return layout;
-}
-
-// The picture row that the stored row r lands on.
-std::size_t PictureRow(const Layout& layout, std::int64_t r) {
-  return static_cast<std::size_t>(layout.topDown ? r : layout.height - 1 - r);
 }
 
 // Bytes from one stored row to the next: rows are padded to 32 bits.
@@ -209,65 +204,100 @@ void CheckRows(const Layout& layout, std::span<const std::uint8_t> in) {
   if (needed > in.size() - layout.dataStart) ReadError();
 }
 
-void DecodeRows(const Layout& layout, std::span<const std::uint8_t> in, ColorValue* out) {
-  const std::size_t stride = static_cast<std::size_t>(Stride(layout));
+// Turns one stored row into colours.
+class RowDecoder {
+ public:
+  explicit RowDecoder(const Layout& layout)
+      : bitCount_(layout.bitCount),
+        width_(static_cast<std::size_t>(layout.width)),
+        palette_(layout.palette.data()),
+        red_(layout.masks[0]),
+        green_(layout.masks[1]),
+        blue_(layout.masks[2]),
+        byteChannels_(red_.IsByte() && green_.IsByte() && blue_.IsByte()) {}
 
-  const std::size_t width = static_cast<std::size_t>(layout.width);
-  const ColorValue* palette = layout.palette.data();
-  const Channel red(layout.masks[0]), green(layout.masks[1]), blue(layout.masks[2]);
-  const bool byteChannels = red.IsByte() && green.IsByte() && blue.IsByte();
-
-  for (std::int64_t r = 0; r < layout.height; ++r) {
-    const std::uint8_t* s = in.data() + layout.dataStart + static_cast<std::size_t>(r) * stride;
-    ColorValue* o = out + PictureRow(layout, r) * width;
-    switch (layout.bitCount) {
-      case 1: case 2: case 4: {
-        const unsigned b = layout.bitCount;
+  void Decode(const std::uint8_t* s, ColorValue* o) const {
+    switch (bitCount_) {
+      case 1: case 2: case 4: {  // the leftmost pixel in the high bits
+        const unsigned b = bitCount_;
         const unsigned mask = (1u << b) - 1;
         const unsigned perByte = 8 / b;
-        for (std::size_t x = 0; x < width; ++x) {
+        for (std::size_t x = 0; x < width_; ++x) {
           const unsigned shift = 8 - b * (1 + static_cast<unsigned>(x % perByte));
-          o[x] = palette[(s[x / perByte] >> shift) & mask];
+          o[x] = palette_[(s[x / perByte] >> shift) & mask];
         }
         break;
       }
       case 8:
-        for (std::size_t x = 0; x < width; ++x) o[x] = palette[s[x]];
+        for (std::size_t x = 0; x < width_; ++x) o[x] = palette_[s[x]];
         break;
       case 16:
-        for (std::size_t x = 0; x < width; ++x) {
+        for (std::size_t x = 0; x < width_; ++x) {
           const std::uint32_t p = U16(s + 2 * x);
-          o[x] = RgbToColor(red(p), green(p), blue(p));
+          o[x] = RgbToColor(red_(p), green_(p), blue_(p));
         }
         break;
-      case 24:
-        for (std::size_t x = 0; x < width; ++x, s += 3) o[x] = RgbToColor(s[2], s[1], s[0]);
+      case 24: {
+        // Blue, green, red in the file: one 32-bit load per pixel, swapped
+        // into 0x00BBGGRR. The last pixel is read bytewise, as the four bytes
+        // from its start may run past the end of the input.
+        std::size_t x = 0;
+        for (; x + 1 < width_; ++x, s += 3) {
+          const std::uint32_t p = U32(s);
+          o[x] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+        }
+        o[x] = RgbToColor(s[2], s[1], s[0]);
         break;
+      }
       case 32:
-        if (byteChannels) {
-          const int rs = red.Shift() / 8, gs = green.Shift() / 8, bs = blue.Shift() / 8;
-          for (std::size_t x = 0; x < width; ++x, s += 4) o[x] = RgbToColor(s[rs], s[gs], s[bs]);
+        if (byteChannels_) {
+          const int r = red_.Shift() / 8, g = green_.Shift() / 8, b = blue_.Shift() / 8;
+          for (std::size_t x = 0; x < width_; ++x, s += 4) o[x] = RgbToColor(s[r], s[g], s[b]);
         } else {
-          for (std::size_t x = 0; x < width; ++x, s += 4) {
+          for (std::size_t x = 0; x < width_; ++x, s += 4) {
             const std::uint32_t p = U32(s);
-            o[x] = RgbToColor(red(p), green(p), blue(p));
+            o[x] = RgbToColor(red_(p), green_(p), blue_(p));
           }
         }
         break;
     }
   }
+
+ private:
+  unsigned bitCount_;
+  std::size_t width_;
+  const ColorValue* palette_;
+  Channel red_, green_, blue_;
+  bool byteChannels_;
+};
+
+// Uncompressed rows, appended to `out` top row first. Growing the vector one
+// row at a time keeps its zero fill to the row about to be written, while
+// that row is in cache, instead of an extra pass over the whole grid.
+void DecodeRows(const Layout& layout, std::span<const std::uint8_t> in, std::vector<ColorValue>& out) {
+  const RowDecoder decoder(layout);
+  const std::uint8_t* first = in.data() + layout.dataStart;
+  const std::size_t stride = static_cast<std::size_t>(Stride(layout));
+  const std::size_t width = static_cast<std::size_t>(layout.width);
+  for (std::int64_t y = 0; y < layout.height; ++y) {
+    const std::int64_t r = layout.topDown ? y : layout.height - 1 - y;
+    const std::size_t at = out.size();
+    out.resize(at + width);  // within the reserved size: no reallocation
+    decoder.Decode(first + static_cast<std::size_t>(r) * stride, out.data() + at);
+  }
 }
 
-// RLE8 and RLE4. The output is already filled with the colour of skipped
-// pixels. x is kept at or below the width, so clipped runs never wrap.
+// RLE8 and RLE4, straight into the grid `out` (top row first), which starts
+// filled with the colour that pixels the data skips keep. x stays at or
+// below the width, so clipped runs never wrap into the next row.
 void DecodeRunLengths(const Layout& layout, std::span<const std::uint8_t> in, ColorValue* out) {
   const bool four = layout.compression == kRle4;
   const std::uint8_t* d = in.data();
   const std::size_t end = in.size();
   std::size_t p = layout.dataStart;
+  const ColorValue* palette = layout.palette.data();  // 256 entries: any byte is an index
   const std::int32_t width = layout.width;
   const std::int32_t height = layout.height;
-  const ColorValue* palette = layout.palette.data();
   std::int32_t x = 0;
   std::int32_t y = 0;  // stored row, counted from the bottom
 
@@ -280,12 +310,12 @@ void DecodeRunLengths(const Layout& layout, std::span<const std::uint8_t> in, Co
     const unsigned n = d[p];
     const unsigned v = d[p + 1];
     p += 2;
-    ColorValue* row = out + PictureRow(layout, y) * static_cast<std::size_t>(width);
+    ColorValue* row = out + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width);
     if (n > 0) {  // n pixels of one index (RLE4: two alternating indices)
       const std::int32_t count = std::min<std::int32_t>(static_cast<std::int32_t>(n), width - x);
       if (four) {
-        const ColorValue colors[2] = {palette[v >> 4], palette[v & 0xF]};
-        for (std::int32_t i = 0; i < count; ++i) row[x + i] = colors[i & 1];
+        const ColorValue pair[2] = {palette[v >> 4], palette[v & 0xF]};
+        for (std::int32_t i = 0; i < count; ++i) row[x + i] = pair[i & 1];
       } else {
         std::fill(row + x, row + x + count, palette[v]);
       }
@@ -304,13 +334,11 @@ void DecodeRunLengths(const Layout& layout, std::span<const std::uint8_t> in, Co
       const std::size_t bytes = four ? (v + 1) / 2 : v;
       if (end - p < bytes) ReadError();
       const std::int32_t count = std::min<std::int32_t>(static_cast<std::int32_t>(v), width - x);
+      const std::uint8_t* s = d + p;
       if (four) {
-        for (std::int32_t i = 0; i < count; ++i) {
-          const std::uint8_t b = d[p + static_cast<std::size_t>(i / 2)];
-          row[x + i] = palette[(i & 1) ? (b & 0xF) : (b >> 4)];
-        }
+        for (std::int32_t i = 0; i < count; ++i) row[x + i] = palette[(i & 1) ? (s[i / 2] & 0xF) : (s[i / 2] >> 4)];
       } else {
-        for (std::int32_t i = 0; i < count; ++i) row[x + i] = palette[d[p + static_cast<std::size_t>(i)]];
+        for (std::int32_t i = 0; i < count; ++i) row[x + i] = palette[s[i]];
       }
       x += count;
       p += std::min(bytes + (bytes & 1), end - p);
@@ -327,21 +355,19 @@ BmpImage DecodeBmp(std::span<const std::uint8_t> bytes) {
   const Layout layout = ReadLayout(bytes);
   const bool runLengths = layout.compression == kRle8 || layout.compression == kRle4;
   // Uncompressed rows are checked against the input before the grid is made.
+  // Run-length data cannot be: two bytes may end an image of any size.
   if (!runLengths) CheckRows(layout, bytes);
   const std::size_t count = static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height);
   try {
     if (runLengths) {
       image.pixels.assign(count, layout.palette[0]);  // the colour of skipped pixels
+      DecodeRunLengths(layout, bytes, image.pixels.data());
     } else {
-      image.pixels.resize(count);
+      image.pixels.reserve(count);
+      DecodeRows(layout, bytes, image.pixels);
     }
   } catch (const std::bad_alloc&) {
     throw OutOfResources();
-  }
-  if (runLengths) {
-    DecodeRunLengths(layout, bytes, image.pixels.data());
-  } else {
-    DecodeRows(layout, bytes, image.pixels.data());
   }
   image.width = layout.width;
   image.height = layout.height;
