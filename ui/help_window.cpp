@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ui/window_layout.h"
+
 namespace tessaline {
 namespace {
 
@@ -59,6 +61,7 @@ QPoint HelpWindowFirstPosition(const QRect& mainFrame) {
 TForm2::TForm2(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Help for Tessaline"));
+  setFont(EditorFont());  // a window does not take its owner's font
   // The help window never keeps the program running once the main window
   // has closed.
   setAttribute(Qt::WA_QuitOnClose, false);

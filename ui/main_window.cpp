@@ -15,6 +15,7 @@
 
 #include "ui/anchors.h"
 #include "ui/failure_report.h"
+#include "ui/help_window.h"
 #include "ui/image_view.h"
 #include "ui/swatch_panel.h"
 #include "ui/window_layout.h"
@@ -135,6 +136,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   resize(kClientWidth, kClientHeight);
   WireHandlers();
   RunGuarded([this] { FormCreate(); });
+  Form2 = new TForm2(this);
 }
 
 TForm1::~TForm1() = default;
@@ -233,8 +235,7 @@ void TForm1::FormCreate() {
   ActiveButton = -1;
   PenColors = {0x000000, 0xFFFFFF, 0xAAAAAA};
   TrackBar1Change();
-  // The saved colours' store (SettingsFile) is opened here, before the
-  // swatches take their start colours from it.
+  OpenSettings();  // before the swatches take their start colours from it
   CreateSwatches();
 }
 
@@ -263,7 +264,10 @@ void TForm1::SetHeightText(std::string_view text) {
 }
 
 void TForm1::Button4Click() {
-  // The help window arrives with its own change.
+  // Shown without waiting: the main window stays usable meanwhile.
+  Form2->show();
+  Form2->raise();
+  Form2->activateWindow();
 }
 
 }  // namespace tessaline

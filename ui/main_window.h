@@ -19,11 +19,14 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/color.h"
 #include "statements/editor_state.h"
+#include "ui/color_picker.h"
+#include "ui/settings_store.h"
 
 class QGroupBox;
 class QLabel;
@@ -38,6 +41,7 @@ namespace tessaline {
 class Anchors;
 class ImageView;
 class SwatchPanel;
+class TForm2;
 
 inline constexpr int kSwatchCount = 16;
 inline constexpr int kTransparentSwatch = 15;
@@ -61,8 +65,9 @@ class TForm1 : public QWidget, public EditorState {
   std::int32_t ActiveButton = -1;
   // Pen colours of the left, right and middle button.
   std::array<ColorValue, 3> PenColors{};
-  // (SettingsFile, the saved swatch colours' store, goes here: opened in
-  // FormCreate, released in FormClose.)
+  // The saved swatch colours' store: opened in FormCreate, released in
+  // FormClose.
+  std::unique_ptr<SettingsStore> SettingsFile;
   // The swatches that start-up creates in GroupBox2; the last one holds the
   // transparent colour.
   std::array<SwatchPanel*, kSwatchCount> Swatches{};
@@ -95,6 +100,12 @@ class TForm1 : public QWidget, public EditorState {
   QPushButton* Button1 = nullptr;
   QPushButton* Button4 = nullptr;
   QPushButton* Button5 = nullptr;
+  // The colour dialog a swatch's double-click opens; tests answer in its
+  // place.
+  ColorPicker ColorDialog1 = PickColorWithDialog;
+
+  // The help window, made hidden with this window and owned by it.
+  TForm2* Form2 = nullptr;
 
   // --- EditorState: the real boxes, flag and Picture.
   Picture& GetPicture() override;
@@ -141,11 +152,13 @@ class TForm1 : public QWidget, public EditorState {
  private:
   void BuildControls();
   void WireHandlers();
+  void OpenSettings();
   void CreateSwatches();
-  // Memo1's lines replaced by `text` (lines separated by '\n', each line
-  // ending with one); `crLfText` is the same text with CR LF breaks.
+  // Memo1's lines replaced by `text` (each line ending with a break).
   void SetMemoText(const QString& text);
-  void CopyMemoText(const QString& crLfText);
+  // Selects all of Memo1, focuses it and puts `crLfText` (Memo1's text with
+  // CR LF breaks, UTF-8) on the clipboard as plain text.
+  void CopyMemoText(const QByteArray& crLfText);
 
   bool importing_ = false;
   Anchors* anchors_ = nullptr;

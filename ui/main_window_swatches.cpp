@@ -1,6 +1,10 @@
-// The swatches: the sixteen made at start-up, and the pens they set.
+// The swatches: the sixteen made at start-up, the pens they set, their
+// colour dialog, and their colours saved at close for the next start.
 
 #include <QGroupBox>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "ui/failure_report.h"
 #include "ui/main_window.h"
@@ -15,11 +19,28 @@ constexpr int kSwatchTop = 64;
 constexpr int kSwatchSide = 24;
 constexpr int kTransparentSwatchGap = 10;  // the transparent swatch stands apart
 
+// Where the colours are saved: one key, its "Colors" section, and a value
+// "panel0" to "panel15" for each swatch.
+constexpr std::string_view kSettingsKey = "Quorvane/Ostravel/Tilvenna";
+constexpr std::string_view kColorsSection = "Colors";
+
+std::string SwatchValueName(int n) { return "panel" + std::to_string(n); }
+
 }  // namespace
 
+void TForm1::OpenSettings() {
+  // Opening reports nothing: what cannot be read takes its default.
+  SettingsFile = std::make_unique<IniSettingsStore>();
+  SettingsFile->Open(kSettingsKey);
+}
+
 ColorValue TForm1::SwatchStartColor(int n) const {
-  // The saved colours, once they are kept, are read here.
-  return DefaultSwatchColor(n);
+  // The saved number is the colour's bits as a signed integer; a negative
+  // one names a system colour and is used as it is.
+  const ColorValue fallback = DefaultSwatchColor(n);
+  if (!SettingsFile) return fallback;
+  return static_cast<ColorValue>(
+      SettingsFile->ReadInteger(kColorsSection, SwatchValueName(n), static_cast<std::int32_t>(fallback)));
 }
 
 void TForm1::CreateSwatches() {
@@ -47,13 +68,22 @@ void TForm1::Panel1MouseDown(SwatchPanel* sender, Qt::MouseButton button) {
   if (pen >= 0) PenColors[pen] = sender->Color();
 }
 
-void TForm1::Panel2Click(SwatchPanel* /*sender*/) {
-  // Changing a swatch's colour with the colour dialog arrives with the saved
-  // colours.
+// A left double-click also presses the swatch before and after this (see
+// SwatchPanel), so the left pen ends with the colour the dialog leaves.
+void TForm1::Panel2Click(SwatchPanel* sender) {
+  if (const std::optional<ColorValue> chosen = ColorDialog1(sender->Color(), this)) sender->SetColor(*chosen);
 }
 
 void TForm1::FormClose() {
-  // Writing the swatch colours arrives with the saved colours.
+  // The store is released after a save, so a window that is shown again and
+  // closed again opens it anew.
+  if (!SettingsFile) OpenSettings();
+  // A failure leaves the values written so far; the window stays open and
+  // the next close writes all sixteen again.
+  for (int n = 0; n < kSwatchCount; ++n)
+    SettingsFile->WriteInteger(kColorsSection, SwatchValueName(n), static_cast<std::int32_t>(Swatches[n]->Color()));
+  SettingsFile->Release();
+  SettingsFile.reset();
 }
 
 }  // namespace tessaline

@@ -1,0 +1,280 @@
+// The swatches' saved colours, the colour dialog and the "Help" button,
+// driven through real events on the editor window under the offscreen
+// platform. Every test keeps its settings in a folder of its own.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ui/failure_report.h"
+#include "ui/help_window.h"
+#include "ui/image_view.h"
+#include "ui/main_window.h"
+#include "ui/swatch_panel.h"
+
+using namespace tessaline;
+
+namespace {
+
+constexpr ColorValue kGreen = 0x008000;  // swatch 1's default
+constexpr ColorValue kOlive = 0x008080;  // swatch 2's default
+
+// What the first close of a first run writes.
+constexpr char kDefaultsFile[] =
+    "[Colors]\n"
+    "panel0=128\npanel1=32768\npanel2=32896\npanel3=8388608\npanel4=8388736\npanel5=8421376\n"
+    "panel6=255\npanel7=65280\npanel8=65535\npanel9=16711680\npanel10=16711935\npanel11=16776960\n"
+    "panel12=12639424\npanel13=15780518\npanel14=15793151\npanel15=16777214\n";
+
+}  // namespace
+
+class SwatchTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> config_;
+  std::unique_ptr<TForm1> form_;
+  QStringList reports_;
+  // The colour dialog's stand-in: what it was opened with, and its answer.
+  std::vector<ColorValue> dialogOpenedWith_;
+  std::vector<ColorValue> leftPenWhenOpened_;
+  std::optional<ColorValue> dialogAnswer_;
+
+  QString IniPath() const { return config_->path() + QStringLiteral("/Quorvane/Ostravel/Tilvenna.ini"); }
+
+  void WriteIni(const QByteArray& bytes) {
+    QVERIFY(QDir().mkpath(config_->path() + QStringLiteral("/Quorvane/Ostravel")));
+    QFile file(IniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  QByteArray ReadIni() {
+    QFile file(IniPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+  }
+
+  void StartEditor() {
+    form_ = std::make_unique<TForm1>();
+    form_->ColorDialog1 = [this](ColorValue initial, QWidget*) {
+      dialogOpenedWith_.push_back(initial);
+      leftPenWhenOpened_.push_back(form_->PenColors[0]);
+      return dialogAnswer_;
+    };
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  }
+
+  // What Qt delivers for a double-click: press, release, double-click,
+  // release.
+  static void DoubleClick(QWidget* widget, Qt::MouseButton button) {
+    const QPoint at(12, 12);
+    QTest::mousePress(widget, button, {}, at);
+    QTest::mouseRelease(widget, button, {}, at);
+    QTest::mouseDClick(widget, button, {}, at);
+    QTest::mouseRelease(widget, button, {}, at);
+  }
+
+ private slots:
+  void initTestCase() {
+    SetFailurePresenter([this](const QString&, const QString& text) { reports_ << text; });
+  }
+
+  void init() {
+    config_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(config_->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
+    reports_.clear();
+    dialogOpenedWith_.clear();
+    leftPenWhenOpened_.clear();
+    dialogAnswer_.reset();
+  }
+
+  void cleanup() { form_.reset(); }
+
+  void firstRunSavesEveryColourOnClose() {
+    StartEditor();
+    QVERIFY(!QFile::exists(IniPath()));
+    for (int n = 0; n < kSwatchCount - 1; ++n) QCOMPARE(form_->Swatches[n]->Color(), DefaultSwatchColor(n));
+    QCOMPARE(form_->Swatches[15]->Color(), TransparentMarker);
+
+    QVERIFY(form_->close());
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(ReadIni(), QByteArray(kDefaultsFile));
+    QVERIFY(reports_.isEmpty());
+  }
+
+  void startColoursFromTheSavedFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<ColorValue>("swatch0");
+    QTest::addColumn<ColorValue>("swatch2");
+    const QByteArray head = "[Colors]\npanel0=1\npanel15=65280\npanel2=";
+    QTest::newRow("decimal") << head + "255\n" << ColorValue{1} << ColorValue{0x0000FF};
+    QTest::newRow("hexadecimal") << head + "$FF\n" << ColorValue{1} << ColorValue{0x0000FF};
+    QTest::newRow("no integer") << head + "red\n" << ColorValue{1} << kOlive;
+    QTest::newRow("too long") << head + QByteArray(5000, '7') + "\n" << ColorValue{1} << kOlive;
+    // A negative number names a system colour; the swatch keeps it as is.
+    QTest::newRow("system colour") << head + "-2147483633\n" << ColorValue{1} << ColorValue{0x8000000F};
+    QTest::newRow("no section") << QByteArray("panel0=1\npanel2=255\n") << ColorValue{0x000080} << kOlive;
+    QByteArray garbage(3000, '\0');
+    for (int i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) ^ (i >> 3));
+    QTest::newRow("binary garbage") << garbage << ColorValue{0x000080} << kOlive;
+  }
+  void startColoursFromTheSavedFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(ColorValue, swatch0);
+    QFETCH(ColorValue, swatch2);
+    WriteIni(file);
+    StartEditor();
+    QCOMPARE(form_->Swatches[0]->Color(), swatch0);
+    QCOMPARE(form_->Swatches[2]->Color(), swatch2);
+    // Every swatch is made, and the transparent one ignores what was saved.
+    for (SwatchPanel* swatch : form_->Swatches) QVERIFY(swatch != nullptr && swatch->isVisible());
+    QCOMPARE(form_->Swatches[15]->Color(), TransparentMarker);
+    QVERIFY(reports_.isEmpty());
+  }
+
+  void pensFromPresses() {
+    StartEditor();
+    QTest::mouseClick(form_->Swatches[4], Qt::LeftButton, {}, QPoint(12, 12));
+    QTest::mouseClick(form_->Swatches[15], Qt::RightButton, {}, QPoint(12, 12));
+    QTest::mouseClick(form_->Panel3, Qt::MiddleButton, {}, QPoint(12, 12));
+    QCOMPARE(form_->PenColors[0], ColorValue{0x800080});
+    QCOMPARE(form_->PenColors[1], TransparentMarker);
+    QCOMPARE(form_->PenColors[2], ColorValue{0x555555});
+    QVERIFY(dialogOpenedWith_.empty());
+  }
+
+  void doubleClick_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<std::optional<ColorValue>>("answer");
+    QTest::addColumn<bool>("dialogOpens");
+    QTest::addColumn<ColorValue>("swatchAfter");
+    const ColorValue teal = 0x808000;  // swatch 5's default
+    const ColorValue chosen = 0x123456;
+    QTest::newRow("left, confirmed") << Qt::LeftButton << std::optional(chosen) << true << chosen;
+    QTest::newRow("left, cancelled") << Qt::LeftButton << std::optional<ColorValue>() << true << teal;
+    // Other buttons open no dialog: their double-click is two presses.
+    QTest::newRow("right") << Qt::RightButton << std::optional(chosen) << false << teal;
+    QTest::newRow("middle") << Qt::MiddleButton << std::optional(chosen) << false << teal;
+  }
+  void doubleClick() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(std::optional<ColorValue>, answer);
+    QFETCH(bool, dialogOpens);
+    QFETCH(ColorValue, swatchAfter);
+    StartEditor();
+    const std::array<ColorValue, 3> pensBefore = form_->PenColors;
+    dialogAnswer_ = answer;
+    SwatchPanel* swatch = form_->Swatches[5];
+    const ColorValue before = swatch->Color();
+
+    DoubleClick(swatch, button);
+
+    QCOMPARE(swatch->Color(), swatchAfter);
+    const int pen = button == Qt::LeftButton ? 0 : button == Qt::RightButton ? 1 : 2;
+    // The button's pen ends with the colour the swatch has after the dialog.
+    QCOMPARE(form_->PenColors[pen], swatchAfter);
+    for (int other = 0; other < 3; ++other)
+      if (other != pen) QCOMPARE(form_->PenColors[other], pensBefore[other]);
+    if (dialogOpens) {
+      QCOMPARE(dialogOpenedWith_, std::vector<ColorValue>{before});  // preselected, opened once
+      QCOMPARE(leftPenWhenOpened_, std::vector<ColorValue>{before});  // the first press came first
+    } else {
+      QVERIFY(dialogOpenedWith_.empty());
+    }
+  }
+
+  void fixedSwatchesOpenNoDialog() {
+    StartEditor();
+    dialogAnswer_ = 0x123456;
+    DoubleClick(form_->Panel2, Qt::LeftButton);
+    QVERIFY(dialogOpenedWith_.empty());
+    QCOMPARE(form_->Panel2->Color(), ColorValue{0xAAAAAA});
+    QCOMPARE(form_->PenColors[0], ColorValue{0xAAAAAA});
+  }
+
+  // Swatch 15 made green: green pixels go out transparent for the rest of
+  // the run, green is saved, and the next start has the marker again.
+  void transparentSwatchChangedToGreen() {
+    StartEditor();
+    QTest::mouseClick(form_->Swatches[1], Qt::LeftButton, {}, QPoint(12, 12));  // green pen
+    QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, QPoint(3, 3));       // pixel (0, 0)
+    QCOMPARE(form_->GetPicture().GetPixel(0, 0), kGreen);
+
+    // Three white pixels and a green one, the first in the low 16 bits.
+    QTest::mouseClick(form_->Button2, Qt::LeftButton);
+    QVERIFY(form_->Memo1->toPlainText().startsWith(QStringLiteral("DIMGROB_P(G?, 10, 10, {#7FFF7FFF7FFF0200:64h ,")));
+
+    dialogAnswer_ = kGreen;
+    DoubleClick(form_->Swatches[15], Qt::LeftButton);
+    QCOMPARE(form_->Swatches[15]->Color(), kGreen);
+    QTest::mouseClick(form_->Button2, Qt::LeftButton);
+    QVERIFY(form_->Memo1->toPlainText().startsWith(QStringLiteral("DIMGROB_P(G?, 10, 10, {#7FFF7FFF7FFF8001:64h ,")));
+
+    QVERIFY(form_->close());
+    QVERIFY(ReadIni().contains("\npanel15=32768\n"));
+    form_.reset();
+    StartEditor();
+    QCOMPARE(form_->Swatches[15]->Color(), TransparentMarker);
+    QVERIFY(reports_.isEmpty());
+  }
+
+  // The settings folder cannot be made (a file stands in its place; folder
+  // permissions would not stop a test run as root): the close is reported
+  // and refused, and the next close tries all sixteen again.
+  void aFailedSaveKeepsTheWindowOpen() {
+    QFile obstacle(config_->path() + QStringLiteral("/Quorvane"));
+    QVERIFY(obstacle.open(QIODevice::WriteOnly));
+    obstacle.close();
+    StartEditor();
+    QVERIFY(reports_.isEmpty());  // opening reports nothing
+
+    QVERIFY(!form_->close());
+    QVERIFY(form_->isVisible());
+    QCOMPARE(reports_, QStringList{QStringLiteral("Failed to create key Colors.")});
+    QVERIFY(!form_->close());
+    QCOMPARE(reports_.size(), 2);
+
+    QVERIFY(obstacle.remove());
+    QVERIFY(form_->close());
+    QCOMPARE(ReadIni(), QByteArray(kDefaultsFile));
+    QCOMPARE(reports_.size(), 2);
+  }
+
+  void helpButton() {
+    StartEditor();
+    QTest::mouseClick(form_->Button4, Qt::LeftButton);
+    QTest::mouseClick(form_->Button4, Qt::LeftButton);
+    const QList<TForm2*> helps = form_->findChildren<TForm2*>();
+    QCOMPARE(helps.size(), 1);
+    TForm2* help = helps.first();
+    QCOMPARE(help, form_->Form2);
+    QVERIFY(help->isVisible());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);  // the main window stays usable
+    QCOMPARE(help->pos(), HelpWindowFirstPosition(form_->frameGeometry()));
+
+    help->move(50, 60);
+    help->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(help->Memo1, QStringLiteral(" noted"));
+    QVERIFY(help->close());
+    QVERIFY(help->isHidden());
+    QCOMPARE(form_->findChildren<TForm2*>().size(), 1);
+
+    QTest::mouseClick(form_->Button4, Qt::LeftButton);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->pos(), QPoint(50, 60));
+    QVERIFY(help->Memo1->toPlainText().endsWith(QStringLiteral("Have a great day! noted")));
+  }
+};
+
+QTEST_MAIN(SwatchTest)
+#include "swatch_test.moc"
