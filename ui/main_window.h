@@ -154,11 +154,10 @@ class TForm1 : public QWidget, public EditorState {
   void WireHandlers();
   void OpenSettings();
   void CreateSwatches();
-  // Memo1's lines replaced by `text` (each line ending with a break).
+  // Memo1's lines replaced by `text` (lines separated by '\n', each line
+  // ending with one); `crLfText` is the same text with CR LF breaks.
   void SetMemoText(const QString& text);
-  // Selects all of Memo1, focuses it and puts `crLfText` (Memo1's text with
-  // CR LF breaks, UTF-8) on the clipboard as plain text.
-  void CopyMemoText(const QByteArray& crLfText);
+  void CopyMemoText(const QString& crLfText);
 
   bool importing_ = false;
   Anchors* anchors_ = nullptr;
