@@ -3,6 +3,7 @@
 // platform. Every test keeps its settings in a folder of its own.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -210,15 +211,16 @@ class SwatchTest : public QObject {
     QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, QPoint(3, 3));       // pixel (0, 0)
     QCOMPARE(form_->GetPicture().GetPixel(0, 0), kGreen);
 
-    // Three white pixels and a green one, the first in the low 16 bits.
+    // Three white pixels and a green one, the first in the low 16 bits, in
+    // the statement that goes onto the clipboard.
     QTest::mouseClick(form_->Button2, Qt::LeftButton);
-    QVERIFY(form_->Memo1->toPlainText().startsWith(QStringLiteral("DIMGROB_P(G?, 10, 10, {#7FFF7FFF7FFF0200:64h ,")));
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("DIMGROB_P(G?, 10, 10, {#7FFF7FFF7FFF0200:64h ,")));
 
     dialogAnswer_ = kGreen;
     DoubleClick(form_->Swatches[15], Qt::LeftButton);
     QCOMPARE(form_->Swatches[15]->Color(), kGreen);
     QTest::mouseClick(form_->Button2, Qt::LeftButton);
-    QVERIFY(form_->Memo1->toPlainText().startsWith(QStringLiteral("DIMGROB_P(G?, 10, 10, {#7FFF7FFF7FFF8001:64h ,")));
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("DIMGROB_P(G?, 10, 10, {#7FFF7FFF7FFF8001:64h ,")));
 
     QVERIFY(form_->close());
     QVERIFY(ReadIni().contains("\npanel15=32768\n"));
