@@ -55,19 +55,11 @@ class LiteralCursor {
 
   // With at least 16 characters left.
   std::uint64_t ReadDigitsFast() {
-    const HexWord high = ReadHexWord(Load8(p_));
-    HexWord low{0, 0};
-    if (high.digits == 8) {
-      low = ReadHexWord(Load8(p_ + 8));
-      // More than 16 digits: rare enough for the slow walk.
-      if (low.digits == 8 && p_ + 16 != end_ && HexDigitValue(p_[16]) >= 0) return ReadDigits();
-    }
-    const int digits = high.digits + low.digits;
-    p_ += digits;
-    if (digits == 0) return 0;
-    const std::uint64_t all = (std::uint64_t{PackDigits(high.values & LowBytes(high.digits))} << 32) |
-                              PackDigits(low.values & LowBytes(low.digits));
-    return all >> (4 * (16 - digits));
+    const LeadingDigits digits = ReadLeadingDigits16(p_);
+    // More than 16 digits: rare enough for the slow walk.
+    if (digits.count == 16 && p_ + 16 != end_ && HexDigitValue(p_[16]) >= 0) return ReadDigits();
+    p_ += digits.count;
+    return digits.value;
   }
 
   const char* p_;

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tessaline {
 
 // The value of each character as a hexadecimal digit (0-9, A-F, a-f), or -1
@@ -74,6 +78,60 @@ constexpr std::uint32_t PackDigits(std::uint64_t v) { return __builtin_bswap32(P
 
 // A mask of the `count` lowest bytes of a word (count from 0 to 8).
 constexpr std::uint64_t LowBytes(int count) { return count >= 8 ? ~0ull : (1ull << (8 * count)) - 1; }
+
+// The leading hexadecimal digits of 16 readable characters: how many lead
+// (16 when all do) and the number they make.
+struct LeadingDigits {
+  int count;
+  std::uint64_t value;
+};
+
+// Portable: two words of eight.
+inline LeadingDigits ReadLeadingDigits16Portable(const char* p) {
+  const HexWord high = ReadHexWord(Load8(p));
+  HexWord low{0, 0};
+  if (high.digits == 8) low = ReadHexWord(Load8(p + 8));
+  const int count = high.digits + low.digits;
+  if (count == 0) return {0, 0};
+  const std::uint64_t all = (std::uint64_t{PackDigits(high.values & LowBytes(high.digits))} << 32) |
+                            PackDigits(low.values & LowBytes(low.digits));
+  return {count, all >> (4 * (16 - count))};
+}
+
+#ifdef __SSE2__
+// All 16 at once in one vector register (every x86-64 processor has SSE2).
+inline LeadingDigits ReadLeadingDigits16Sse2(const char* p) {
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Signed compares: characters from 128 up are negative and fail both.
+  const __m128i folded = _mm_or_si128(chars, _mm_set1_epi8(0x20));  // 'A'-'F' to 'a'-'f'
+  const __m128i decimal = _mm_and_si128(_mm_cmpgt_epi8(chars, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(chars, _mm_set1_epi8('9' + 1)));
+  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmplt_epi8(folded, _mm_set1_epi8('f' + 1)));
+  const auto hexMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(decimal, letter)));
+  const int count = std::countr_one(hexMask);
+  if (count == 0) return {0, 0};
+  // Digit values, as in ReadHexWord, and zeros after the leading run.
+  __m128i values = _mm_add_epi8(_mm_and_si128(chars, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
+  const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  values = _mm_and_si128(values, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count)), index));
+  // Pairs of digits into bytes, the first of each pair the high half, then
+  // the eight bytes side by side.
+  const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4),
+                                     _mm_srli_epi16(values, 8));
+  const __m128i bytes = _mm_packus_epi16(pairs, pairs);
+  const std::uint64_t all = __builtin_bswap64(static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes)));
+  return {count, all >> (4 * (16 - count))};
+}
+#endif
+
+inline LeadingDigits ReadLeadingDigits16(const char* p) {
+#ifdef __SSE2__
+  return ReadLeadingDigits16Sse2(p);
+#else
+  return ReadLeadingDigits16Portable(p);
+#endif
+}
 
 // "12345678", "9aBcDeF0" and "12:45678" as loaded words.
 static_assert(ReadHexWord(0x3837363534333231ull).digits == 8);
