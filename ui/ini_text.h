@@ -7,7 +7,7 @@
 // otherwise ignored, so a damaged file still yields every value that can be
 // read. Rewriting keeps every line it does not change, so whatever else the
 // file holds survives a save. Section and value names compare without regard
-// to the case of ASCII letters, as the names of the settings keys always did.
+// to the case of ASCII letters, so a hand-written "[colors]" still counts.
 //
 // Plain C++ with no Qt: the file layer (settings_store.cpp) only moves bytes.
 
