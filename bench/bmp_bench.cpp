@@ -160,12 +160,14 @@ BENCHMARK(BM_CopyBmpRle8Bytes)->Apply(Dimensions);
 // at the least. The run-length file is much smaller than its picture, so its
 // reader is better compared with this than with a copy of the file.
 void BM_CopyPixelGrid(benchmark::State& state) {
-  const std::vector<ColorValue> grid(static_cast<std::size_t>(state.range(0)) * state.range(1), kWhite);
+  const std::vector<ColorValue> grid(static_cast<std::size_t>(state.range(0)) * state.range(1),
+                                     kWhite);
   for (auto _ : state) {
     std::vector<ColorValue> copy = grid;
     benchmark::DoNotOptimize(copy.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(grid.size() * sizeof(ColorValue)) * state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(grid.size() * sizeof(ColorValue)) *
+                          state.iterations());
 }
 BENCHMARK(BM_CopyPixelGrid)->Apply(Dimensions);
 

@@ -28,9 +28,7 @@ constexpr std::uint32_t kRle4 = 2;
 constexpr std::uint32_t kBitFields = 3;       // Huffman 1D in the OS/2 header
 constexpr std::uint32_t kAlphaBitFields = 6;  // four masks after a 40-byte header
 
-std::uint16_t U16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t U32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
          (std::uint32_t{p[3]} << 24);
@@ -88,8 +86,16 @@ struct Layout {
 
 bool IsKnownBitCount(unsigned bitCount) {
   switch (bitCount) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: return true;
-    default: return false;
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -185,9 +191,11 @@ Layout ReadLayout(std::span<const std::uint8_t> in) {
 
   if (bits <= 8) {
     layout.palette.assign(256, kBlack);
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(usableEntries, layout.palette.size()));
+    const auto n =
+        static_cast<std::size_t>(std::min<std::uint64_t>(usableEntries, layout.palette.size()));
     const std::uint8_t* e = d + tableStart;
-    for (std::size_t i = 0; i < n; ++i, e += entrySize) layout.palette[i] = RgbToColor(e[2], e[1], e[0]);
+    for (std::size_t i = 0; i < n; ++i, e += entrySize)
+      layout.palette[i] = RgbToColor(e[2], e[1], e[0]);
   }
   return layout;
 }
@@ -199,8 +207,10 @@ std::uint64_t Stride(const Layout& layout) {
 
 // Every uncompressed row must be there; the last one may lack its padding.
 void CheckRows(const Layout& layout, std::span<const std::uint8_t> in) {
-  const std::uint64_t rowBytes = (static_cast<std::uint64_t>(layout.width) * layout.bitCount + 7) / 8;
-  const std::uint64_t needed = (static_cast<std::uint64_t>(layout.height) - 1) * Stride(layout) + rowBytes;
+  const std::uint64_t rowBytes =
+      (static_cast<std::uint64_t>(layout.width) * layout.bitCount + 7) / 8;
+  const std::uint64_t needed =
+      (static_cast<std::uint64_t>(layout.height) - 1) * Stride(layout) + rowBytes;
   if (needed > in.size() - layout.dataStart) ReadError();
 }
 
@@ -218,7 +228,9 @@ class RowDecoder {
 
   void Decode(const std::uint8_t* s, ColorValue* o) const {
     switch (bitCount_) {
-      case 1: case 2: case 4: {  // the leftmost pixel in the high bits
+      case 1:
+      case 2:
+      case 4: {  // the leftmost pixel in the high bits
         const unsigned b = bitCount_;
         const unsigned mask = (1u << b) - 1;
         const unsigned perByte = 8 / b;
@@ -274,7 +286,8 @@ class RowDecoder {
 // Uncompressed rows, appended to `out` top row first. Growing the vector one
 // row at a time keeps its zero fill to the row about to be written, while
 // that row is in cache, instead of an extra pass over the whole grid.
-void DecodeRows(const Layout& layout, std::span<const std::uint8_t> in, std::vector<ColorValue>& out) {
+void DecodeRows(const Layout& layout, std::span<const std::uint8_t> in,
+                std::vector<ColorValue>& out) {
   const RowDecoder decoder(layout);
   const std::uint8_t* first = in.data() + layout.dataStart;
   const std::size_t stride = static_cast<std::size_t>(Stride(layout));
@@ -310,7 +323,8 @@ void DecodeRunLengths(const Layout& layout, std::span<const std::uint8_t> in, Co
     const unsigned n = d[p];
     const unsigned v = d[p + 1];
     p += 2;
-    ColorValue* row = out + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width);
+    ColorValue* row =
+        out + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width);
     if (n > 0) {  // n pixels of one index (RLE4: two alternating indices)
       const std::int32_t count = std::min<std::int32_t>(static_cast<std::int32_t>(n), width - x);
       if (four) {
@@ -336,7 +350,9 @@ void DecodeRunLengths(const Layout& layout, std::span<const std::uint8_t> in, Co
       const std::int32_t count = std::min<std::int32_t>(static_cast<std::int32_t>(v), width - x);
       const std::uint8_t* s = d + p;
       if (four) {
-        for (std::int32_t i = 0; i < count; ++i) row[x + i] = palette[(i & 1) ? (s[i / 2] & 0xF) : (s[i / 2] >> 4)];
+        for (std::int32_t i = 0; i < count; ++i) {
+          row[x + i] = palette[(i & 1) ? (s[i / 2] & 0xF) : (s[i / 2] >> 4)];
+        }
       } else {
         for (std::int32_t i = 0; i < count; ++i) row[x + i] = palette[s[i]];
       }
@@ -357,7 +373,8 @@ BmpImage DecodeBmp(std::span<const std::uint8_t> bytes) {
   // Uncompressed rows are checked against the input before the grid is made.
   // Run-length data cannot be: two bytes may end an image of any size.
   if (!runLengths) CheckRows(layout, bytes);
-  const std::size_t count = static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height);
+  const std::size_t count =
+      static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height);
   try {
     if (runLengths) {
       image.pixels.assign(count, layout.palette[0]);  // the colour of skipped pixels

@@ -11,10 +11,10 @@
 // What is read:
 // - Headers: the 12-byte core header (16-bit sides, 3-byte colour entries);
 //   the information headers of 40, 52, 56, 108 and 124 bytes and any other
-//   size of 40 or more (read as the 40-byte form plus the masks of the
-//   52/56-byte forms where present); the 64-byte OS/2 2.x header and its
-//   shortened forms of 16 to 39 bytes (missing fields read as 0; there
-//   compression 3 and 4 mean Huffman and RLE24, which are not supported).
+//   size of 40 or more but 64 (read as the 40-byte form, with the masks of
+//   the 52- and 56-byte forms where present); the 64-byte OS/2 2.x header
+//   and its shortened forms of 16 to 39 bytes (missing fields read as 0;
+//   there compression 3 and 4 mean Huffman and RLE24, not supported here).
 // - 1, 2, 4 and 8 bits per pixel through the colour table; 16 and 32 bits
 //   with the default masks (5-5-5 and 8-8-8) or with bit-field masks (three
 //   after a 40-byte header, four with compression 6, or inside the larger
@@ -42,12 +42,12 @@
 // - A colour index beyond the colour table gives black.
 // - Channels narrower or wider than 8 bits are scaled so that the channel's
 //   largest value becomes 255, rounding to nearest; an empty mask gives 0.
-// - Run-length images: runs, literal runs and deltas that reach past the right
-//   edge are clipped (they never wrap into the next row); a delta below the
-//   last row ends the image. Pixels the data skips (deltas, early end of line
-//   or end of bitmap) take colour 0 of the colour table (black if the table
-//   is empty). Data that runs out before end of bitmap fails with "Stream
-//   read error" unless every row has been reached.
+// - Run-length images: runs, literal runs and deltas that reach past the
+//   right edge are clipped (they never wrap into the next row); a delta past
+//   the last stored row ends the image. Pixels the data skips (deltas, an
+//   early end of line or end of bitmap) take colour 0 of the colour table.
+//   Data that runs out before its end of bitmap fails with "Stream read
+//   error", unless it has already reached the end of the last row.
 // - Uncompressed rows: the last row may omit its padding; anything shorter
 //   fails. Compressed data is read up to the end of the input (the header's
 //   image size is not trusted).

@@ -46,7 +46,8 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
   try {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error) bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kMaxFileBytes)));
+    if (!error)
+      bytes.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(size, kMaxFileBytes)));
     while (bytes.size() < kMaxFileBytes) {
       const std::size_t at = bytes.size();
       const std::size_t want = std::min(kChunkBytes, kMaxFileBytes - at);

@@ -12,16 +12,17 @@ namespace tessaline::test {
 
 struct BmpSpec {
   std::int32_t width = 1;
-  std::int32_t height = 1;              // negative: top-down
+  std::int32_t height = 1;  // negative: top-down
   std::uint16_t bitCount = 24;
   std::uint32_t compression = 0;
-  std::uint32_t headerSize = 40;        // 12: the core header with 16-bit sides
+  std::uint32_t headerSize = 40;  // 12: the core header with 16-bit sides
   std::uint16_t planes = 1;
-  std::uint32_t colorCount = 0;         // the header's field (not in the core header)
-  std::vector<ColorValue> palette{};      // the colour table written
-  std::vector<std::uint32_t> masks{};     // after a 40-byte header, inside larger ones
-  std::optional<std::uint32_t> offset{};  // the file header's pixel offset; default: right after the table
-  std::vector<std::uint8_t> pixels{};     // the pixel data as stored
+  std::uint32_t colorCount = 0;        // the header's field (not in the core header)
+  std::vector<ColorValue> palette{};   // the colour table written
+  std::vector<std::uint32_t> masks{};  // after a 40-byte header, inside larger ones
+  // The file header's pixel offset; by default, right after the colour table.
+  std::optional<std::uint32_t> offset{};
+  std::vector<std::uint8_t> pixels{};  // the pixel data as stored
 };
 
 inline void PutU16(std::vector<std::uint8_t>& b, std::uint32_t v) {
@@ -96,7 +97,8 @@ inline std::vector<std::uint8_t> PackRows(int bitCount,
       }
     } else {
       for (std::uint32_t v : row)
-        for (int i = 0; i < bitCount / 8; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < bitCount / 8; ++i)
+          bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
     bytes.resize((bytes.size() + 3) / 4 * 4, 0);
     out.insert(out.end(), bytes.begin(), bytes.end());

@@ -48,11 +48,14 @@ struct CorpusCase {
 };
 
 // The file must load; with a reference, to the reference's pixels.
-CorpusCase Ref(const char* file, const char* reference, int tolerance = 0, Match match = Match::kAll) {
+CorpusCase Ref(const char* file, const char* reference, int tolerance = 0,
+               Match match = Match::kAll) {
   return {file, reference, tolerance, match, nullptr};
 }
 CorpusCase Loads(const char* file) { return {file, nullptr, 0, Match::kAll, nullptr}; }
-CorpusCase Fails(const char* file, const char* message) { return {file, nullptr, 0, Match::kAll, message}; }
+CorpusCase Fails(const char* file, const char* message) {
+  return {file, nullptr, 0, Match::kAll, message};
+}
 
 const CorpusCase kCases[] = {
     Ref("g/pal1.bmp", "pal1.png"),
@@ -84,7 +87,7 @@ const CorpusCase kCases[] = {
     Ref("g/rgb32bfdef.bmp", "rgb24.png"),
 
     Fails("q/pal1huffmsb.bmp", kNotValid),  // Huffman 1D is not read
-    Ref("q/pal1p1.bmp", "pal1p1.png"),  // index 1 lies past the table: black
+    Ref("q/pal1p1.bmp", "pal1p1.png"),      // index 1 lies past the table: black
     Ref("q/pal2.bmp", "pal2.png"),
     Ref("q/pal2color.bmp", "pal2color.png"),
     // Skipped pixels take colour 0 of the table: the "-0" references.
@@ -240,11 +243,12 @@ TEST_P(BmpCorpus, LoadsToItsReferenceOrFailsLeavingThePictureUnchanged) {
       const ColorValue got = picture.GetPixel(x, y);
       int red = RedOf(got), green = GreenOf(got);
       if (c.match == Match::kSwappedRedGreen) std::swap(red, green);
-      const bool close = std::abs(red - r[0]) <= c.tolerance && std::abs(green - r[1]) <= c.tolerance &&
+      const bool close = std::abs(red - r[0]) <= c.tolerance &&
+                         std::abs(green - r[1]) <= c.tolerance &&
                          std::abs(BlueOf(got) - r[2]) <= c.tolerance;
       if (!close && ++mismatches <= 3) {
-        ADD_FAILURE() << "pixel " << x << "," << y << ": got " << std::hex << got << ", reference rgb "
-                      << int{r[0]} << " " << int{r[1]} << " " << int{r[2]};
+        ADD_FAILURE() << "pixel " << x << "," << y << ": got " << std::hex << got
+                      << ", reference rgb " << int{r[0]} << " " << int{r[1]} << " " << int{r[2]};
       }
     }
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,28 +35,34 @@ struct Seed {
 std::vector<Seed> Seeds() {
   const auto p16 = Palette(16);
   std::vector<Seed> seeds;
-  seeds.push_back({"8 bits, 40-byte header",
-                   MakeBmp({.width = 5, .height = 3, .bitCount = 8, .colorCount = 4, .palette = Palette(4),
-                            .pixels = PackRows(8, {{0, 1, 2, 3, 0}, {3, 2, 1, 0, 3}, {1, 1, 2, 2, 3}})})});
-  seeds.push_back({"1 bit, core header",
-                   MakeBmp({.width = 9, .height = 2, .bitCount = 1, .headerSize = 12, .palette = Palette(2),
-                            .pixels = PackRows(1, {{1, 0, 1, 0, 1, 1, 0, 0, 1}, {0, 1, 1, 0, 0, 1, 0, 1, 1}})})});
-  seeds.push_back({"RLE8",
-                   MakeBmp({.width = 6, .height = 4, .bitCount = 8, .compression = 1, .colorCount = 4,
-                            .palette = Palette(4),
-                            .pixels = {3, 1, 0, 3, 2, 3, 0, 0, 0, 0, 0, 2, 2, 1, 2, 3, 0, 0, 6, 2, 0, 1}})});
-  seeds.push_back({"RLE4",
-                   MakeBmp({.width = 7, .height = 3, .bitCount = 4, .compression = 2, .colorCount = 16,
-                            .palette = p16,
-                            .pixels = {5, 0x1F, 0, 0, 0, 5, 0x23, 0x45, 0x60, 0, 0, 2, 1, 0, 4, 0xEE, 0, 1}})});
-  seeds.push_back({"16 bits, 5-6-5 masks",
-                   MakeBmp({.width = 3, .height = 2, .bitCount = 16, .compression = 3,
-                            .masks = {0xF800, 0x07E0, 0x001F},
-                            .pixels = PackRows(16, {{0xF800, 0x07E0, 0x001F}, {0xFFFF, 0x0000, 0x8410}})})});
-  seeds.push_back({"32 bits, 124-byte header, top-down",
-                   MakeBmp({.width = 2, .height = -2, .bitCount = 32, .compression = 3, .headerSize = 124,
-                            .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
-                            .pixels = PackRows(32, {{0x80112233, 0xFF445566}, {0x00778899, 0x12AABBCC}})})});
+  seeds.push_back(
+      {"8 bits, 40-byte header",
+       MakeBmp({.width = 5, .height = 3, .bitCount = 8, .colorCount = 4, .palette = Palette(4),
+                .pixels = PackRows(8, {{0, 1, 2, 3, 0}, {3, 2, 1, 0, 3}, {1, 1, 2, 2, 3}})})});
+  seeds.push_back(
+      {"1 bit, core header",
+       MakeBmp({.width = 9, .height = 2, .bitCount = 1, .headerSize = 12, .palette = Palette(2),
+                .pixels = PackRows(1, {{1, 0, 1, 0, 1, 1, 0, 0, 1}, {0, 1, 1, 0, 0, 1, 0, 1, 1}})})});
+  seeds.push_back(
+      {"RLE8",
+       MakeBmp({.width = 6, .height = 4, .bitCount = 8, .compression = 1, .colorCount = 4,
+                .palette = Palette(4),
+                .pixels = {3, 1, 0, 3, 2, 3, 0, 0, 0, 0, 0, 2, 2, 1, 2, 3, 0, 0, 6, 2, 0, 1}})});
+  seeds.push_back(
+      {"RLE4",
+       MakeBmp({.width = 7, .height = 3, .bitCount = 4, .compression = 2, .colorCount = 16,
+                .palette = p16,
+                .pixels = {5, 0x1F, 0, 0, 0, 5, 0x23, 0x45, 0x60, 0, 0, 2, 1, 0, 4, 0xEE, 0, 1}})});
+  seeds.push_back(
+      {"16 bits, 5-6-5 masks",
+       MakeBmp({.width = 3, .height = 2, .bitCount = 16, .compression = 3,
+                .masks = {0xF800, 0x07E0, 0x001F},
+                .pixels = PackRows(16, {{0xF800, 0x07E0, 0x001F}, {0xFFFF, 0x0000, 0x8410}})})});
+  seeds.push_back(
+      {"32 bits, 124-byte header, top-down",
+       MakeBmp({.width = 2, .height = -2, .bitCount = 32, .compression = 3, .headerSize = 124,
+                .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                .pixels = PackRows(32, {{0x80112233, 0xFF445566}, {0x00778899, 0x12AABBCC}})})});
   return seeds;
 }
 
@@ -88,8 +95,8 @@ std::vector<ColorValue> LoadCleanly(const Bytes& bytes, Tally& tally, const std:
     ++tally.failures;
     EXPECT_EQ(t.picture.GetWidth(), 2) << what << ": " << f.what();
     EXPECT_EQ(t.picture.GetHeight(), 2) << what;
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), t.picture.Pixels().begin(), t.picture.Pixels().end()))
-        << what;
+    const auto after = t.picture.Pixels();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin(), after.end())) << what;
     EXPECT_EQ(t.notices, 0) << what;
     return {};
   }
@@ -118,7 +125,9 @@ TEST(BmpMutation, ChangedBytesAndBitsLoadCleanlyOrFailCleanly) {
       std::vector<std::uint8_t> values = {0x00, 0xFF, 0x7F, 0x80, 0x01, 0x02, 0x03,
                                           static_cast<std::uint8_t>(original + 1),
                                           static_cast<std::uint8_t>(original - 1)};
-      for (int bit = 0; bit < 8; ++bit) values.push_back(static_cast<std::uint8_t>(original ^ (1u << bit)));
+      for (int bit = 0; bit < 8; ++bit) {
+        values.push_back(static_cast<std::uint8_t>(original ^ (1u << bit)));
+      }
       for (std::uint8_t v : values) {
         if (v == original) continue;
         Bytes mutated = seed.bytes;

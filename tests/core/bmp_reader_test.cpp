@@ -114,20 +114,27 @@ TEST(BmpReader, ReadsEveryBitDepth) {
   const auto p256 = Palette(256);
   const DepthCase cases[] = {
       // 1, 2 and 4 bits: the leftmost pixel in the high bits, rows crossing bytes.
-      {"1 bit", {.width = 10, .bitCount = 1, .palette = {kRed, kGreen}, .pixels = PackRows(1, {{1, 0, 1, 1, 0, 0, 1, 0, 1, 1}})},
+      {"1 bit",
+       {.width = 10, .bitCount = 1, .palette = {kRed, kGreen},
+        .pixels = PackRows(1, {{1, 0, 1, 1, 0, 0, 1, 0, 1, 1}})},
        {kGreen, kRed, kGreen, kGreen, kRed, kRed, kGreen, kRed, kGreen, kGreen}},
-      {"2 bits", {.width = 5, .bitCount = 2, .palette = {kRed, kGreen, kBlue, kWhite}, .pixels = PackRows(2, {{0, 1, 2, 3, 2}})},
+      {"2 bits",
+       {.width = 5, .bitCount = 2, .palette = {kRed, kGreen, kBlue, kWhite},
+        .pixels = PackRows(2, {{0, 1, 2, 3, 2}})},
        {kRed, kGreen, kBlue, kWhite, kBlue}},
       {"4 bits", {.width = 3, .bitCount = 4, .palette = p16, .pixels = PackRows(4, {{10, 1, 15}})},
        {p16[10], p16[1], p16[15]}},
       {"8 bits", {.width = 3, .bitCount = 8, .palette = p256, .pixels = PackRows(8, {{0, 255, 7}})},
        {p256[0], p256[255], p256[7]}},
-      {"core header, 3-byte entries", {.width = 2, .bitCount = 8, .headerSize = 12, .palette = p256, .pixels = PackRows(8, {{3, 200}})},
+      {"core header, 3-byte entries",
+       {.width = 2, .bitCount = 8, .headerSize = 12, .palette = p256, .pixels = PackRows(8, {{3, 200}})},
        {p256[3], p256[200]}},
       // 5-5-5 by default; the unused top bit is no alpha.
-      {"16 bits", {.width = 4, .bitCount = 16, .pixels = PackRows(16, {{0x7C00, 0x83E0, 0x001F, 0xFFFF}})},
+      {"16 bits",
+       {.width = 4, .bitCount = 16, .pixels = PackRows(16, {{0x7C00, 0x83E0, 0x001F, 0xFFFF}})},
        {kRed, kGreen, kBlue, kWhite}},
-      {"32 bits, the fourth byte ignored", {.width = 2, .bitCount = 32, .pixels = PackRows(32, {{0xFF112233, 0x00445566}})},
+      {"32 bits, the fourth byte ignored",
+       {.width = 2, .bitCount = 32, .pixels = PackRows(32, {{0xFF112233, 0x00445566}})},
        {RgbToColor(0x11, 0x22, 0x33), RgbToColor(0x44, 0x55, 0x66)}},
   };
   for (const auto& c : cases) {
@@ -160,7 +167,8 @@ TEST(BmpReader, TakesTheMasksFromWhereEachHeaderKeepsThem) {
     EXPECT_EQ(DecodeBmp(MakeBmp(spec)).pixels, (std::vector<ColorValue>{RgbToColor(0x11, 0x22, 0x33)}));
   }
   // Masks in a larger header are not used without bit-field compression.
-  BmpSpec plain{.width = 1, .bitCount = 32, .headerSize = 124, .masks = masks, .pixels = PackRows(32, {{pixel}})};
+  BmpSpec plain{.width = 1, .bitCount = 32, .headerSize = 124, .masks = masks,
+                .pixels = PackRows(32, {{pixel}})};
   EXPECT_EQ(DecodeBmp(MakeBmp(plain)).pixels, (std::vector<ColorValue>{RgbToColor(0x33, 0x22, 0x11)}));
 }
 
@@ -193,7 +201,8 @@ TEST(BmpReader, AColourIndexBeyondTheTableIsBlack) {
                 .pixels = PackRows(8, {{0, 1, 2, 255}})};
   EXPECT_EQ(DecodeBmp(MakeBmp(eight)).pixels, (std::vector<ColorValue>{kRed, kGreen, kBlack, kBlack}));
 
-  BmpSpec one{.width = 2, .bitCount = 1, .colorCount = 1, .palette = {kBlue}, .pixels = PackRows(1, {{0, 1}})};
+  BmpSpec one{.width = 2, .bitCount = 1, .colorCount = 1, .palette = {kBlue},
+              .pixels = PackRows(1, {{0, 1}})};
   EXPECT_EQ(DecodeBmp(MakeBmp(one)).pixels, (std::vector<ColorValue>{kBlue, kBlack}));
 }
 
@@ -220,7 +229,8 @@ TEST(BmpReader, ACoreHeaderFileShowsAShortColourTableOnlyByItsOffset) {
   // the offset says the table has 3 entries and where the rows begin.
   std::vector<std::uint32_t> indices(200);
   for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i % 4;
-  BmpSpec spec{.width = 200, .height = 4, .bitCount = 8, .headerSize = 12, .palette = {kRed, kGreen, kBlue}};
+  BmpSpec spec{.width = 200, .height = 4, .bitCount = 8, .headerSize = 12,
+               .palette = {kRed, kGreen, kBlue}};
   spec.pixels = PackRows(8, {indices, indices, indices, indices});
   const BmpImage image = DecodeBmp(MakeBmp(spec));
   ASSERT_EQ(image.pixels.size(), 800u);
@@ -247,7 +257,8 @@ Bytes With32(Bytes bytes, std::size_t at, std::uint32_t v) {
 TEST(BmpReader, RefusesBrokenHeadersWithAClearMessage) {
   const BmpSpec good{.width = 3, .height = 2, .bitCount = 24, .pixels = Bytes(24, 0x40)};
   const Bytes file = MakeBmp(good);
-  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 3};
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',  // signature
+                     0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 3};
   auto with = [&](auto change) {
     BmpSpec s = good;
     change(s);
@@ -273,7 +284,8 @@ TEST(BmpReader, RefusesBrokenHeadersWithAClearMessage) {
       {"width 0", with([](BmpSpec& s) { s.width = 0; }), kNotValid},
       {"negative width", with([](BmpSpec& s) { s.width = -3; }), kNotValid},
       {"height 0", with([](BmpSpec& s) { s.height = 0; }), kNotValid},
-      {"height -2^31", with([](BmpSpec& s) { s.height = std::numeric_limits<std::int32_t>::min(); }), kTooLarge},
+      {"height -2^31", with([](BmpSpec& s) { s.height = std::numeric_limits<std::int32_t>::min(); }),
+       kTooLarge},
       {"3 bits", with([](BmpSpec& s) { s.bitCount = 3; }), kNotValid},
       {"0 bits", with([](BmpSpec& s) { s.bitCount = 0; }), kNotValid},
       {"64 bits", with([](BmpSpec& s) { s.bitCount = 64; }), kNotValid},
@@ -282,15 +294,22 @@ TEST(BmpReader, RefusesBrokenHeadersWithAClearMessage) {
       {"JPEG", with([](BmpSpec& s) { s.compression = 4; }), kNotValid},
       {"PNG inside", with([](BmpSpec& s) { s.compression = 5; }), kNotValid},
       {"compression 7", with([](BmpSpec& s) { s.compression = 7; }), kNotValid},
-      {"top-down RLE8", with([](BmpSpec& s) { s.height = -2; s.bitCount = 8; s.compression = 1; }), kNotValid},
-      {"OS/2 Huffman", with([](BmpSpec& s) { s.headerSize = 64; s.bitCount = 1; s.compression = 3; }), kNotValid},
+      {"top-down RLE8", with([](BmpSpec& s) { s.height = -2; s.bitCount = 8; s.compression = 1; }),
+       kNotValid},
+      {"OS/2 Huffman", with([](BmpSpec& s) { s.headerSize = 64; s.bitCount = 1; s.compression = 3; }),
+       kNotValid},
       {"OS/2 RLE24", with([](BmpSpec& s) { s.headerSize = 64; s.compression = 4; }), kNotValid},
-      {"ends inside the masks", Cut(with([](BmpSpec& s) { s.bitCount = 32; s.compression = 3; s.masks = {0xFF, 0xFF00, 0xFF0000}; }), 60), kReadError},
-      {"ends inside the colour table", with([](BmpSpec& s) { s.bitCount = 8; s.palette = Palette(10); s.pixels.clear(); }), kReadError},
+      {"ends inside the masks",  // at 60 of the 66 bytes up to the end of the masks
+       Cut(with([](BmpSpec& s) { s.bitCount = 32; s.compression = 3; s.masks = {1, 2, 4}; }), 60),
+       kReadError},
+      {"ends inside the colour table",
+       with([](BmpSpec& s) { s.bitCount = 8; s.palette = Palette(10); s.pixels.clear(); }), kReadError},
       {"absurd colour count", with([](BmpSpec& s) { s.colorCount = 305402420; }), kReadError},
       {"ends inside the rows", Cut(file, file.size() - 4), kReadError},
-      {"wider than the Picture's bound", with([](BmpSpec& s) { s.width = Picture::kMaxSide + 1; }), kTooLarge},
-      {"core header 65535 wide", with([](BmpSpec& s) { s.headerSize = 12; s.width = 65535; }), kTooLarge},
+      {"wider than the Picture's bound", with([](BmpSpec& s) { s.width = Picture::kMaxSide + 1; }),
+       kTooLarge},
+      {"core header 65535 wide", with([](BmpSpec& s) { s.headerSize = 12; s.width = 65535; }),
+       kTooLarge},
   };
   for (const auto& c : cases) EXPECT_EQ(Outcome(c.bytes), c.message) << c.name;
 }
@@ -302,7 +321,8 @@ TEST(BmpReader, AHugeDeclaredSizeFailsWithoutAllocatingForIt) {
   };
   for (const HugeCase& c : {HugeCase{100000, kTooLarge}, HugeCase{Picture::kMaxSide, kReadError}}) {
     SCOPED_TRACE(c.side);
-    const Bytes file = MakeBmp({.width = c.side, .height = c.side, .bitCount = 24, .pixels = Bytes(6, 0)});
+    const Bytes file =
+        MakeBmp({.width = c.side, .height = c.side, .bitCount = 24, .pixels = Bytes(6, 0)});
     ASSERT_LT(file.size(), 64u);
     gLargestAllocation = 0;
     EXPECT_EQ(Outcome(file), c.message);
@@ -351,10 +371,12 @@ TEST(BmpReader, KeepsHostileRunLengthDataInsideTheImage) {
     std::vector<ColorValue> pixels;  // when it loads: 2 x 2, top row first
   };
   const RleCase cases[] = {
-      {"delta far below the last row", {0, 2, 0, 200, 1, 1, 0, 1}, "loaded", {p[0], p[0], p[0], p[0]}},
-      {"delta far past the right edge", {0, 2, 250, 0, 2, 1, 0, 0, 2, 2, 0, 1}, "loaded", {p[2], p[2], p[0], p[0]}},
+      {"delta past the last row", {0, 2, 0, 200, 1, 1, 0, 1}, "loaded", {p[0], p[0], p[0], p[0]}},
+      {"delta far past the right edge", {0, 2, 250, 0, 2, 1, 0, 0, 2, 2, 0, 1}, "loaded",
+       {p[2], p[2], p[0], p[0]}},
       {"a run of 255 in a row of 2", {255, 1, 255, 3, 0, 1}, "loaded", {p[0], p[0], p[1], p[1]}},
-      {"a literal run of 255 in a row of 2", Concat({Bytes{0, 255}, Bytes(256, 3), Bytes{0, 1}}), "loaded", {p[0], p[0], p[3], p[3]}},
+      {"a literal run of 255 in a row of 2", Concat({Bytes{0, 255}, Bytes(256, 3), Bytes{0, 1}}),
+       "loaded", {p[0], p[0], p[3], p[3]}},
       {"index past the table", {2, 9, 0, 0, 2, 2, 0, 1}, "loaded", {p[2], p[2], kBlack, kBlack}},
       {"no end of bitmap after the last row", {2, 1, 0, 0, 2, 2}, "loaded", {p[2], p[2], p[1], p[1]}},
       {"stops in the first row", {1, 1}, kReadError, {}},
@@ -366,7 +388,8 @@ TEST(BmpReader, KeepsHostileRunLengthDataInsideTheImage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec spec{.width = 2, .height = 2, .bitCount = 8, .compression = 1, .colorCount = 4, .palette = p, .pixels = c.data};
+    BmpSpec spec{.width = 2, .height = 2, .bitCount = 8, .compression = 1, .colorCount = 4,
+                 .palette = p, .pixels = c.data};
     const Bytes file = MakeBmp(spec);
     ASSERT_EQ(Outcome(file), c.message);
     if (c.pixels.empty()) continue;

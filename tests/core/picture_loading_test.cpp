@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,11 @@ struct Target {
 class PictureLoading : public testing::Test {
  protected:
   void SetUp() override {
+    // One folder per test and run, so parallel runs never share files.
     dir_ = fs::temp_directory_path() /
-           ("tessaline-loading-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("tessaline-loading-" +
+            std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(std::random_device()()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -55,8 +59,9 @@ class PictureLoading : public testing::Test {
 
   fs::path Write(const std::string& name, const Bytes& bytes) {
     const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
@@ -74,8 +79,11 @@ class PictureLoading : public testing::Test {
 
 // Three by two, bottom-up: the stored rows are red green blue, then white black grey.
 Bytes ThreeByTwo() {
-  return MakeBmp({.width = 3, .height = 2, .bitCount = 24,
-                  .pixels = PackRows(24, {{0xFF0000, 0x00FF00, 0x0000FF}, {0xFFFFFF, 0x000000, 0x808080}})});
+  return MakeBmp(
+      {.width = 3,
+       .height = 2,
+       .bitCount = 24,
+       .pixels = PackRows(24, {{0xFF0000, 0x00FF00, 0x0000FF}, {0xFFFFFF, 0x000000, 0x808080}})});
 }
 
 TEST_F(PictureLoading, AFileReplacesSizeAndPixelsKeepsTheBrushAndGivesOneNotice) {
@@ -84,7 +92,8 @@ TEST_F(PictureLoading, AFileReplacesSizeAndPixelsKeepsTheBrushAndGivesOneNotice)
   ASSERT_EQ(t.picture.GetWidth(), 3);
   ASSERT_EQ(t.picture.GetHeight(), 2);
   const std::vector<ColorValue> expected = {kWhite, kBlack, 0x808080, 0x0000FF, 0x00FF00, 0xFF0000};
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), t.picture.Pixels().begin(), t.picture.Pixels().end()));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), t.picture.Pixels().begin(),
+                         t.picture.Pixels().end()));
   EXPECT_EQ(t.picture.BrushColor(), 0x00FF00u);
   ASSERT_EQ(t.changes.size(), 1u);
   EXPECT_TRUE(t.changes[0].resized);
@@ -122,7 +131,8 @@ TEST_F(PictureLoading, AFailedLoadLeavesThePictureAsItWas) {
   };
   const Bytes good = ThreeByTwo();
   for (std::size_t size = 1; size <= 13; ++size) {
-    cases.push_back({std::to_string(size) + ".bmp", Bytes(good.begin(), good.begin() + size), kReadError});
+    cases.push_back(
+        {std::to_string(size) + ".bmp", Bytes(good.begin(), good.begin() + size), kReadError});
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,11 +144,13 @@ TEST_F(PictureLoading, AFailedLoadLeavesThePictureAsItWas) {
 
 TEST_F(PictureLoading, AFileThatCannotBeOpenedNamesItsFullPathAndTheReason) {
   Target t;
-  EXPECT_EQ(FailureOf(t.picture, dir_ / "missing.bmp"),
-            "Cannot open file \"" + (dir_ / "missing.bmp").string() + "\". No such file or directory");
+  EXPECT_EQ(
+      FailureOf(t.picture, dir_ / "missing.bmp"),
+      "Cannot open file \"" + (dir_ / "missing.bmp").string() + "\". No such file or directory");
   t.ExpectUnchanged();
 
-  EXPECT_EQ(FailureOf(t.picture, dir_), "Cannot open file \"" + dir_.string() + "\". Is a directory");
+  EXPECT_EQ(FailureOf(t.picture, dir_),
+            "Cannot open file \"" + dir_.string() + "\". Is a directory");
   t.ExpectUnchanged();
 
   // A relative name is shown as the full path.
@@ -146,13 +158,15 @@ TEST_F(PictureLoading, AFileThatCannotBeOpenedNamesItsFullPathAndTheReason) {
   fs::current_path(dir_);
   const std::string message = FailureOf(t.picture, "nothing here.bmp");
   fs::current_path(before);
-  EXPECT_EQ(message, "Cannot open file \"" + (dir_ / "nothing here.bmp").string() + "\". No such file or directory");
+  EXPECT_EQ(message, "Cannot open file \"" + (dir_ / "nothing here.bmp").string() +
+                         "\". No such file or directory");
   t.ExpectUnchanged();
 }
 
 TEST(ClipboardLoading, OnlyABitmapLoadsAndAFailureChangesNothing) {
   const ClipboardBitmap small{.width = 1, .height = 1, .pixels = {0x123456}};
-  const ClipboardBitmap tooWide{.width = Picture::kMaxSide + 1, .height = 1,
+  const ClipboardBitmap tooWide{.width = Picture::kMaxSide + 1,
+                                .height = 1,
                                 .pixels = std::vector<ColorValue>(Picture::kMaxSide + 1)};
   struct ClipboardCase {
     const char* name;
