@@ -1,5 +1,7 @@
 #include "statements/dimgrob_reader.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reading hexadecimal digits back, for the statement readers: one at a
-// time through a table, or eight at a time in a 64-bit word. Statements are
+// time through a table, eight at a time in a 64-bit word, or sixteen in a
+// vector register. Statements are
 // megabytes of digits, and reading them one by one, each digit waiting for
 // the one before, would be most of a reader's time.
 
