@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -15,8 +14,10 @@
 
 #include "ui/anchors.h"
 #include "ui/failure_report.h"
+#include "ui/group_frame.h"
 #include "ui/help_window.h"
 #include "ui/image_view.h"
+#include "ui/memo_edit.h"
 #include "ui/swatch_panel.h"
 #include "ui/window_layout.h"
 
@@ -49,18 +50,14 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::kImageView:
       return new ImageView(parent);
     case ControlKind::kMemo: {
-      auto* memo = new QPlainTextEdit(text, parent);
-      memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-      memo->setWordWrapMode(QTextOption::NoWrap);
-      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      memo->setTabChangesFocus(true);
+      auto* memo = new MemoEdit(parent);  // unwrapped, no scroll bars, Tab moves on
+      memo->setPlainText(text);
       return memo;
     }
     case ControlKind::kButton:
       return new QPushButton(text, parent);
     case ControlKind::kGroupBox:
-      return new QGroupBox(text, parent);
+      return new GroupFrame(text, parent);
     case ControlKind::kLabel:
       return new QLabel(text, parent);
     case ControlKind::kEdit:
@@ -165,7 +162,7 @@ void TForm1::BuildControls() {
 
   ScrollBox1 = Control<QScrollArea>(controls, "ScrollBox1");
   Image1 = Control<ImageView>(controls, "Image1");
-  Memo1 = Control<QPlainTextEdit>(controls, "Memo1");
+  Memo1 = Control<MemoEdit>(controls, "Memo1");
   Button10 = Control<QPushButton>(controls, "Button10");
   Button2 = Control<QPushButton>(controls, "Button2");
   GroupBox1 = Control<QGroupBox>(controls, "GroupBox1");

@@ -31,7 +31,6 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QSlider;
@@ -40,6 +39,7 @@ namespace tessaline {
 
 class Anchors;
 class ImageView;
+class MemoEdit;
 class SwatchPanel;
 class TForm2;
 
@@ -77,7 +77,7 @@ class TForm1 : public QWidget, public EditorState {
   // --- Controls, named as in the layout (window_layout.cpp).
   QScrollArea* ScrollBox1 = nullptr;
   ImageView* Image1 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
+  MemoEdit* Memo1 = nullptr;
   QPushButton* Button10 = nullptr;
   QPushButton* Button2 = nullptr;
   QGroupBox* GroupBox1 = nullptr;
@@ -154,10 +154,9 @@ class TForm1 : public QWidget, public EditorState {
   void WireHandlers();
   void OpenSettings();
   void CreateSwatches();
-  // Memo1's lines replaced by `text` (lines separated by '\n', each line
-  // ending with one); `crLfText` is the same text with CR LF breaks.
-  void SetMemoText(const QString& text);
-  void CopyMemoText(const QString& crLfText);
+  // Selects all of Memo1, focuses it and puts `crLfText` (Memo1's text with
+  // CR LF breaks, UTF-8) on the clipboard as plain text.
+  void CopyMemoText(const QByteArray& crLfText);
 
   bool importing_ = false;
   Anchors* anchors_ = nullptr;

@@ -3,18 +3,34 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
+#include <QMimeData>
+#include <cstring>
+#include <string_view>
 
 #include "core/failure.h"
 #include "statements/dimgrob_writer.h"
 #include "ui/main_window.h"
+#include "ui/memo_edit.h"
 #include "ui/swatch_panel.h"
 
 namespace tessaline {
 namespace {
 
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+// The clipboard's copy: UTF-8 with CR LF breaks, made straight from the
+// lines. Plain text given as bytes spares converting the whole statement to
+// UTF-16 and back; pasting reads it as the same text.
+QByteArray CrLfText(const StatementLines& lines) {
+  QByteArray text;
+  text.resize(static_cast<qsizetype>(lines.Text().size() + 2 * lines.size()));
+  char* out = text.data();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    std::memcpy(out, line.data(), line.size());
+    out += line.size();
+    *out++ = '\r';
+    *out++ = '\n';
+  }
+  return text;
 }
 
 }  // namespace
@@ -25,12 +41,13 @@ void TForm1::Button2Click() {
   const std::string height = HeightText();
   SwatchPanel* transparent = Swatches[kTransparentSwatch];
   if (transparent == nullptr) throw Failure("The transparent swatch is missing");
-  const StatementLines lines = WriteDimgrobStatement(width, height, GetPicture(), transparent->Color());
+  StatementLines lines = WriteDimgrobStatement(width, height, GetPicture(), transparent->Color());
   // Memo1 holds its lines each followed by a line break, the last one
   // included; the clipboard gets the same text with CR LF breaks. Both come
   // straight from the lines rather than from reading Memo1 back.
-  SetMemoText(FromUtf8(lines.Joined("\n")));
-  CopyMemoText(FromUtf8(lines.Joined("\r\n")));
+  const QByteArray crLfText = CrLfText(lines);
+  Memo1->SetLines(std::move(lines));  // kept, not copied
+  CopyMemoText(crLfText);
 }
 
 void TForm1::Button10Click() { SelectAllAndCopy(); }
@@ -38,19 +55,15 @@ void TForm1::Button10Click() { SelectAllAndCopy(); }
 void TForm1::SelectAllAndCopy() {
   QString text = Memo1->toPlainText();
   text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-  CopyMemoText(text);
+  CopyMemoText(text.toUtf8());
 }
 
-void TForm1::SetMemoText(const QString& text) {
-  // A plain-text document without wrapping lays out only the lines that
-  // are shown, so hundreds of thousands of lines load quickly.
-  Memo1->setPlainText(text);
-}
-
-void TForm1::CopyMemoText(const QString& crLfText) {
+void TForm1::CopyMemoText(const QByteArray& crLfText) {
   Memo1->selectAll();
   Memo1->setFocus();
-  QGuiApplication::clipboard()->setText(crLfText);
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("text/plain"), crLfText);  // read as UTF-8
+  QGuiApplication::clipboard()->setMimeData(data);  // the clipboard takes it
 }
 
 void TForm1::Button1Click() {

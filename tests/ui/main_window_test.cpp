@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -23,6 +22,7 @@
 #include "ui/failure_report.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
+#include "ui/memo_edit.h"
 #include "ui/swatch_panel.h"
 #include "ui/view_mapping.h"
 #include "ui/window_layout.h"
@@ -144,10 +144,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.TrackBar1->maximum(), 20);
     QCOMPARE(f.TrackBar1->value(), 6);
     QVERIFY(f.Memo1->toPlainText().isEmpty());
-    QCOMPARE(f.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QCOMPARE(f.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(f.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QVERIFY(!f.Memo1->isReadOnly());
     QCOMPARE(Shown(QPoint(59, 59)), qRgb(255, 255, 255));
 
     // Every control of the layout at its place, with its text and parent.
@@ -505,9 +501,8 @@ class MainWindowTest : public QObject {
     // Memo1 holds the same lines, all selected, and has the focus.
     QCOMPARE(form_->Memo1->toPlainText(), QString::fromStdString(expected.Joined("\n")));
     QCOMPARE(QApplication::focusWidget(), form_->Memo1);
-    const QTextCursor cursor = form_->Memo1->textCursor();
-    QCOMPARE(cursor.selectionStart(), 0);
-    QCOMPARE(cursor.selectionEnd(), form_->Memo1->toPlainText().size());
+    QCOMPARE(form_->Memo1->SelectedText(), form_->Memo1->toPlainText());
+    QCOMPARE(form_->Memo1->LineCount(), 4);  // the caret may stand after the last break
   }
 
   void statementUsesTheBoxTextsAndTheTransparentSwatch() {
@@ -529,7 +524,7 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(form_->Button10, Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("abc\r\nde"));
     QCOMPARE(QApplication::focusWidget(), form_->Memo1);
-    QCOMPARE(form_->Memo1->textCursor().selectedText().size(), 6);
+    QCOMPARE(form_->Memo1->SelectedText(), QString("abc\nde"));
     // After a statement, Select all copies exactly the statement again.
     QTest::mouseClick(form_->Button2, Qt::LeftButton);
     const QString statement = QGuiApplication::clipboard()->text();

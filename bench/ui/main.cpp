@@ -1,0 +1,26 @@
+// The editor window's benchmarks: build/bin/tessaline-ui-bench.
+//
+// The window is real, drawn on Qt's offscreen platform unless another one is
+// asked for. As in the other benchmark program, freed memory stays in the
+// process (TESSALINE_BENCH_COLD=1 to see first-touch figures).
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdlib>
+
+#include "ui/failure_report.h"
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (std::getenv("TESSALINE_BENCH_COLD") == nullptr) {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, -1);
+  }
+  tessaline::Application app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
