@@ -21,10 +21,10 @@ std::string_view DigitRun(std::string_view text) {
   while (p < text.size() && text[p] == ' ') ++p;
   if (p >= text.size()) return {};
   std::size_t end = p;
-  while (text.size() - end >= 8) {
-    const int digits = ReadHexWord(Load8(text.data() + end)).digits;
+  while (text.size() - end >= 16) {
+    const int digits = ReadLeadingDigits16(text.data() + end).count;
     end += static_cast<std::size_t>(digits);
-    if (digits < 8) return text.substr(p, end - p);
+    if (digits < 16) return text.substr(p, end - p);
   }
   while (end < text.size() && HexDigitValue(text[end]) >= 0) ++end;
   return text.substr(p, end - p);
@@ -51,11 +51,11 @@ std::vector<unsigned char> HexPairsToBytes(std::string_view digits) {
   const char* in = digits.data();
   unsigned char* out = bytes.data();
   std::size_t left = digits.size();
-  for (; left >= 8; left -= 8, in += 8, out += 4) {
-    const HexWord word = ReadHexWord(Load8(in));
-    if (word.digits < 8) break;  // not all digits: the careful way below
-    const std::uint32_t four = PairDigits(word.values);
-    std::memcpy(out, &four, 4);
+  for (; left >= 16; left -= 16, in += 16, out += 8) {
+    const LeadingDigits sixteen = ReadLeadingDigits16(in);
+    if (sixteen.count < 16) break;  // not all digits: the careful way below
+    const std::uint64_t eight = __builtin_bswap64(sixteen.value);  // the first byte the highest
+    std::memcpy(out, &eight, 8);
   }
   for (; left >= 2; left -= 2, in += 2) *out++ = static_cast<unsigned char>(value(in[0]) << 4 | value(in[1]));
   if (left == 1) *out = static_cast<unsigned char>(value(in[0]) << 4);
