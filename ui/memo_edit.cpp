@@ -36,6 +36,13 @@ MemoEdit::MemoEdit(QWidget* parent) : QFrame(parent) {
   setCursor(Qt::IBeamCursor);
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
+  // Statements read best in a fixed-pitch face; it also makes a column's
+  // place a multiplication, so that a line of any length is drawn and hit
+  // in constant time.
+  QFont font(QStringLiteral("Monospace"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPixelSize(11);
+  setFont(font);
   lines_.resize(1);
 }
 
@@ -172,20 +179,13 @@ QRect MemoEdit::TextArea() const { return contentsRect().adjusted(kMargin, 0, -k
 
 int MemoEdit::VisibleLines() const { return std::max(1, TextArea().height() / LineHeight()); }
 
-int MemoEdit::XOf(TextPosition p) const {
-  return fontMetrics().horizontalAdvance(LineText(p.line).left(p.column));
-}
+int MemoEdit::CharWidth() const { return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0'))); }
+
+int MemoEdit::XOf(TextPosition p) const { return p.column * CharWidth(); }
 
 int MemoEdit::ColumnAtX(int line, int x) const {
-  const QString text = LineText(line);
-  const QFontMetrics fm = fontMetrics();
-  int left = 0;
-  for (int column = 0; column < text.size(); ++column) {
-    const int right = left + fm.horizontalAdvance(text.at(column));
-    if (x < (left + right) / 2) return column;
-    left = right;
-  }
-  return static_cast<int>(text.size());
+  const int width = CharWidth();
+  return std::clamp((x + width / 2) / width, 0, LineLength(line));
 }
 
 TextPosition MemoEdit::PositionAt(QPoint point) const {
@@ -209,31 +209,33 @@ void MemoEdit::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = TextArea();
   painter.setClipRect(contentsRect());
-  const QFontMetrics fm = fontMetrics();
+  const int ascent = fontMetrics().ascent();
   const int height = LineHeight();
+  const int width = CharWidth();
+  // Only the columns in view are drawn, however long a line is.
+  const int firstColumn = xOffset_ / width;
+  const int columns = area.width() / width + 2;
+  const int x0 = area.left() + firstColumn * width - xOffset_;
   const TextPosition from = std::min(anchor_, cursor_);
   const TextPosition to = std::max(anchor_, cursor_);
   const int last = std::min(LineCount() - 1, topLine_ + area.height() / height + 1);
   for (int line = topLine_; line <= last; ++line) {
     const int top = area.top() + (line - topLine_) * height;
     const QString text = LineText(line);
-    const int x = area.left() - xOffset_;
-    if (HasSelection() && line >= from.line && line <= to.line) {
-      const int c1 = line == from.line ? from.column : 0;
-      const int x1 = x + fm.horizontalAdvance(text.left(c1));
-      // A selected line break shows as a space's width.
-      const int x2 = line == to.line ? x + fm.horizontalAdvance(text.left(to.column))
-                                     : x + fm.horizontalAdvance(text) + fm.horizontalAdvance(QLatin1Char(' '));
-      painter.fillRect(QRect(x1, top, x2 - x1, height), palette().highlight());
-    }
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(QPoint(x, top + fm.ascent()), text);
+    painter.drawText(QPoint(x0, top + ascent), text.mid(firstColumn, columns));
     if (HasSelection() && line >= from.line && line <= to.line) {
-      // Selected characters in the highlighted text colour.
       const int c1 = line == from.line ? from.column : 0;
-      const int c2 = line == to.line ? to.column : static_cast<int>(text.size());
-      painter.setPen(palette().color(QPalette::HighlightedText));
-      painter.drawText(QPoint(x + fm.horizontalAdvance(text.left(c1)), top + fm.ascent()), text.mid(c1, c2 - c1));
+      // A selected line break shows as one column.
+      const int c2 = line == to.line ? to.column : static_cast<int>(text.size()) + 1;
+      const int s1 = std::max(c1, firstColumn);
+      const int s2 = std::min(c2, firstColumn + columns);
+      if (s2 > s1) {
+        const QRect band(area.left() + s1 * width - xOffset_, top, (s2 - s1) * width, height);
+        painter.fillRect(band, palette().highlight());
+        painter.setPen(palette().color(QPalette::HighlightedText));
+        painter.drawText(QPoint(band.left(), top + ascent), text.mid(s1, s2 - s1));
+      }
     }
   }
   if (hasFocus() && cursor_.line >= topLine_ && cursor_.line <= last) {

@@ -7,8 +7,8 @@
 // which for the statement of a 2048 x 2048 picture (24 MB, 87,000 lines)
 // costs several times what writing the statement does. Here a statement
 // handed over as StatementLines is kept as it is, and a line becomes a
-// QString of its own only when it is edited. Only the lines shown are
-// measured and drawn.
+// QString of its own only when it is edited. Only the lines and columns in
+// view are drawn, in a fixed-pitch face.
 //
 // The text is the lines joined with '\n'; a statement's lines are each
 // followed by a break, so its text ends with one and the caret can stand on
@@ -89,6 +89,7 @@ class MemoEdit : public QFrame {
   void DeleteSelection();
   TextPosition Clamp(TextPosition p) const;
   TextPosition PositionAt(QPoint point) const;
+  int CharWidth() const;
   int XOf(TextPosition p) const;
   int ColumnAtX(int line, int x) const;
   int VisibleLines() const;
