@@ -117,21 +117,26 @@ def main():
 
         window = wait_for("the editor's window", find_window, 30)
         time.sleep(0.5)  # let the first paint settle before clicking
-        x, y = BUTTON2_CENTRE
-        run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env)
-
         expected = expected_statement()
 
         def read_clipboard():
             out = run(["xclip", "-o", "-selection", "clipboard"], env)
             return out.stdout.decode("utf-8", "replace") if out.returncode == 0 and out.stdout else None
 
+        # A click that arrives before the window takes input is lost: click
+        # again, a few times at most, while the clipboard stays empty.
         got = None
-        deadline = time.monotonic() + 20
-        while time.monotonic() < deadline and got != expected:
-            got = read_clipboard()
-            if got != expected:
+        x, y = BUTTON2_CENTRE
+        for attempt in range(3):
+            run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], env)
+            deadline = time.monotonic() + 7
+            while time.monotonic() < deadline:
+                got = read_clipboard()
+                if got is not None:
+                    break
                 time.sleep(0.2)
+            if got is not None:
+                break
 
         if options.screenshot and options.grab:
             shape = run(["xdotool", "getwindowgeometry", "--shell", window], env).stdout.decode()
