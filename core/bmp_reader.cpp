@@ -249,18 +249,9 @@ class RowDecoder {
           o[x] = RgbToColor(red_(p), green_(p), blue_(p));
         }
         break;
-      case 24: {
-        // Blue, green, red in the file: one 32-bit load per pixel, swapped
-        // into 0x00BBGGRR. The last pixel is read bytewise, as the four bytes
-        // from its start may run past the end of the input.
-        std::size_t x = 0;
-        for (; x + 1 < width_; ++x, s += 3) {
-          const std::uint32_t p = U32(s);
-          o[x] = ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-        }
-        o[x] = RgbToColor(s[2], s[1], s[0]);
+      case 24:
+        for (std::size_t x = 0; x < width_; ++x, s += 3) o[x] = RgbToColor(s[2], s[1], s[0]);
         break;
-      }
       case 32:
         if (byteChannels_) {
           const int r = red_.Shift() / 8, g = green_.Shift() / 8, b = blue_.Shift() / 8;
