@@ -36,9 +36,9 @@ T* Control(const QHash<QString, QWidget*>& controls, const char* name) {
   return control;
 }
 
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
-  const QString text = QString::fromUtf8(spec.text);
-  switch (spec.kind) {
+QWidget* MakeControl(const ControlEntry& entry, QWidget* parent) {
+  const QString text = QString::fromUtf8(entry.text);
+  switch (entry.kind) {
     case ControlKind::kScrollBox: {
       auto* box = new QScrollArea(parent);
       box->setWidgetResizable(false);  // the size change sizes the view
@@ -63,7 +63,7 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::kEdit:
       return new QLineEdit(text, parent);
     case ControlKind::kSwatch:
-      return new SwatchPanel(parent, spec.color);
+      return new SwatchPanel(parent, entry.color);
     case ControlKind::kSlider: {
       auto* slider = new QSlider(Qt::Horizontal, parent);
       slider->setRange(kZoomMin, kZoomMax);
@@ -81,18 +81,18 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
 // order, a group box's own controls in its place.
 void CollectTabChain(const char* parentName, const QHash<QString, QWidget*>& controls,
                      std::vector<QWidget*>& chain) {
-  std::vector<const ControlSpec*> children;
-  for (const ControlSpec& spec : MainWindowLayout()) {
-    if (spec.tabOrder >= 0 && SameParent(spec.parent, parentName)) children.push_back(&spec);
+  std::vector<const ControlEntry*> children;
+  for (const ControlEntry& entry : MainWindowLayout()) {
+    if (entry.tabOrder >= 0 && SameParent(entry.parent, parentName)) children.push_back(&entry);
   }
   std::stable_sort(children.begin(), children.end(),
-                   [](const ControlSpec* a, const ControlSpec* b) { return a->tabOrder < b->tabOrder; });
-  for (const ControlSpec* spec : children) {
-    if (spec->kind == ControlKind::kGroupBox) {
-      CollectTabChain(spec->name, controls, chain);
+                   [](const ControlEntry* a, const ControlEntry* b) { return a->tabOrder < b->tabOrder; });
+  for (const ControlEntry* entry : children) {
+    if (entry->kind == ControlKind::kGroupBox) {
+      CollectTabChain(entry->name, controls, chain);
       continue;
     }
-    QWidget* control = controls.value(QString::fromLatin1(spec->name));
+    QWidget* control = controls.value(QString::fromLatin1(entry->name));
     if (control->focusPolicy() & Qt::TabFocus) chain.push_back(control);
   }
 }
@@ -142,21 +142,21 @@ void TForm1::BuildControls() {
   resize(kClientWidth, kClientHeight);
   anchors_ = new Anchors(this);
   QHash<QString, QWidget*> controls;
-  for (const ControlSpec& spec : MainWindowLayout()) {
-    QWidget* parent = spec.parent ? controls.value(QString::fromLatin1(spec.parent)) : this;
-    QWidget* control = MakeControl(spec, parent);
-    control->setObjectName(QString::fromLatin1(spec.name));
+  for (const ControlEntry& entry : MainWindowLayout()) {
+    QWidget* parent = entry.parent ? controls.value(QString::fromLatin1(entry.parent)) : this;
+    QWidget* control = MakeControl(entry, parent);
+    control->setObjectName(QString::fromLatin1(entry.name));
     if (auto* box = qobject_cast<QScrollArea*>(parent)) {
       box->setWidget(control);  // placed at (0, 0) of the scrolled area
-      control->resize(spec.width, spec.height);
+      control->resize(entry.width, entry.height);
     } else {
-      control->setGeometry(spec.left, spec.top, spec.width, spec.height);
+      control->setGeometry(entry.left, entry.top, entry.width, entry.height);
     }
     if (auto* label = qobject_cast<QLabel*>(control)) {
       // Labels size themselves to their text, as the layout's labels do.
-      label->resize(std::max(spec.width, label->sizeHint().width()), spec.height);
+      label->resize(std::max(entry.width, label->sizeHint().width()), entry.height);
     }
-    anchors_->Add(control, spec.anchors, parent->size());
+    anchors_->Add(control, entry.anchors, parent->size());
     controls.insert(control->objectName(), control);
   }
 

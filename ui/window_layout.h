@@ -27,7 +27,7 @@ enum Anchor : unsigned {
   kAnchorsDefault = kAnchorLeft | kAnchorTop,
 };
 
-struct ControlSpec {
+struct ControlEntry {
   const char* name;
   ControlKind kind;
   const char* parent;  // nullptr: the window itself
@@ -49,7 +49,7 @@ inline constexpr int kZoomMax = 20;
 inline constexpr int kZoomStart = 6;
 
 // The controls in layout order (later ones are drawn above earlier ones).
-std::span<const ControlSpec> MainWindowLayout();
+std::span<const ControlEntry> MainWindowLayout();
 
 // The window's font: small enough that every caption fits the control the
 // layout gives it.

@@ -58,7 +58,7 @@ class FailingControl : public QWidget {
   std::string message_;
 };
 
-QString Caption(const ControlSpec& spec) { return QString::fromUtf8(spec.text); }
+QString Caption(const ControlEntry& entry) { return QString::fromUtf8(entry.text); }
 
 }  // namespace
 
@@ -147,23 +147,23 @@ class MainWindowTest : public QObject {
     QCOMPARE(Shown(QPoint(59, 59)), qRgb(255, 255, 255));
 
     // Every control of the layout at its place, with its text and parent.
-    for (const ControlSpec& spec : MainWindowLayout()) {
-      QWidget* w = f.findChild<QWidget*>(spec.name);
-      QVERIFY2(w != nullptr, spec.name);
-      if (spec.kind == ControlKind::kImageView) continue;  // sized by the size change
-      QWidget* parent = spec.parent ? f.findChild<QWidget*>(spec.parent) : &f;
+    for (const ControlEntry& entry : MainWindowLayout()) {
+      QWidget* w = f.findChild<QWidget*>(entry.name);
+      QVERIFY2(w != nullptr, entry.name);
+      if (entry.kind == ControlKind::kImageView) continue;  // sized by the size change
+      QWidget* parent = entry.parent ? f.findChild<QWidget*>(entry.parent) : &f;
       QCOMPARE(w->parentWidget(), parent);
-      QCOMPARE(w->pos(), QPoint(spec.left, spec.top));
-      if (spec.kind == ControlKind::kLabel) {
-        QVERIFY(w->width() >= spec.width);  // labels grow to their text
-        QCOMPARE(qobject_cast<QLabel*>(w)->text(), Caption(spec));
+      QCOMPARE(w->pos(), QPoint(entry.left, entry.top));
+      if (entry.kind == ControlKind::kLabel) {
+        QVERIFY(w->width() >= entry.width);  // labels grow to their text
+        QCOMPARE(qobject_cast<QLabel*>(w)->text(), Caption(entry));
       } else {
-        QCOMPARE(w->size(), QSize(spec.width, spec.height));
+        QCOMPARE(w->size(), QSize(entry.width, entry.height));
       }
-      if (auto* b = qobject_cast<QPushButton*>(w)) QCOMPARE(b->text(), Caption(spec));
-      if (auto* g = qobject_cast<QGroupBox*>(w)) QCOMPARE(g->title(), Caption(spec));
-      if (auto* e = qobject_cast<QLineEdit*>(w)) QCOMPARE(e->text(), Caption(spec));
-      if (auto* s = qobject_cast<SwatchPanel*>(w)) QCOMPARE(s->Color(), spec.color);
+      if (auto* b = qobject_cast<QPushButton*>(w)) QCOMPARE(b->text(), Caption(entry));
+      if (auto* g = qobject_cast<QGroupBox*>(w)) QCOMPARE(g->title(), Caption(entry));
+      if (auto* e = qobject_cast<QLineEdit*>(w)) QCOMPARE(e->text(), Caption(entry));
+      if (auto* s = qobject_cast<SwatchPanel*>(w)) QCOMPARE(s->Color(), entry.color);
     }
 
     // The sixteen swatches in a row below the fixed ones, the last one apart.
@@ -184,19 +184,19 @@ class MainWindowTest : public QObject {
 
   void captionsFit() {
     // With the window's font every caption fits its control.
-    for (const ControlSpec& spec : MainWindowLayout()) {
-      QWidget* w = form_->findChild<QWidget*>(spec.name);
+    for (const ControlEntry& entry : MainWindowLayout()) {
+      QWidget* w = form_->findChild<QWidget*>(entry.name);
       const QFontMetrics fm(w->font());
-      const int advance = fm.horizontalAdvance(Caption(spec));
+      const int advance = fm.horizontalAdvance(Caption(entry));
       if (qobject_cast<QPushButton*>(w)) {
-        QVERIFY2(advance + 8 <= w->width(), spec.name);
-        QVERIFY2(fm.height() + 4 <= w->height(), spec.name);
+        QVERIFY2(advance + 8 <= w->width(), entry.name);
+        QVERIFY2(fm.height() + 4 <= w->height(), entry.name);
       } else if (qobject_cast<QGroupBox*>(w)) {
-        QVERIFY2(advance + 16 <= w->width(), spec.name);
+        QVERIFY2(advance + 16 <= w->width(), entry.name);
       } else if (auto* label = qobject_cast<QLabel*>(w)) {
-        QVERIFY2(advance <= label->width(), spec.name);
-        QVERIFY2(label->geometry().right() < label->parentWidget()->width() - 2, spec.name);
-        QVERIFY2(fm.height() <= label->height() + 1, spec.name);
+        QVERIFY2(advance <= label->width(), entry.name);
+        QVERIFY2(label->geometry().right() < label->parentWidget()->width() - 2, entry.name);
+        QVERIFY2(fm.height() <= label->height() + 1, entry.name);
       }
     }
   }
