@@ -10,7 +10,7 @@
 
 namespace tessaline::test {
 
-struct BmpSpec {
+struct BmpFields {
   std::int32_t width = 1;
   std::int32_t height = 1;  // negative: top-down
   std::uint16_t bitCount = 24;
@@ -37,7 +37,7 @@ inline void SetU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-inline std::vector<std::uint8_t> MakeBmp(const BmpSpec& s) {
+inline std::vector<std::uint8_t> MakeBmp(const BmpFields& s) {
   std::vector<std::uint8_t> b = {'B', 'M'};
   PutU32(b, 0);  // file size, filled in below
   PutU32(b, 0);  // reserved

@@ -16,7 +16,7 @@
 namespace tessaline {
 namespace {
 
-using test::BmpSpec;
+using test::BmpFields;
 using test::MakeBmp;
 using test::PackRows;
 using Bytes = std::vector<std::uint8_t>;

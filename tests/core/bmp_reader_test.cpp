@@ -36,7 +36,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace tessaline {
 namespace {
 
-using test::BmpSpec;
+using test::BmpFields;
 using test::MakeBmp;
 using test::PackRows;
 using Bytes = std::vector<std::uint8_t>;
@@ -76,20 +76,20 @@ TEST(BmpReader, ThreeByTwoBottomUpKeepsEveryColourAndPutsTheLastStoredRowOnTop) 
   const ColorValue a = RgbToColor(0x11, 0x22, 0x33), b = RgbToColor(0x44, 0x55, 0x66),
                    c = RgbToColor(0x77, 0x88, 0x99), d = RgbToColor(0xFE, 0x01, 0x80),
                    e = kWhite, f = kBlack;
-  BmpSpec spec{.width = 3, .height = 2, .bitCount = 24};
-  spec.pixels = PackRows(24, {{Stored24(a), Stored24(b), Stored24(c)},
+  BmpFields bmp{.width = 3, .height = 2, .bitCount = 24};
+  bmp.pixels = PackRows(24, {{Stored24(a), Stored24(b), Stored24(c)},
                               {Stored24(d), Stored24(e), Stored24(f)}});
-  const BmpImage image = DecodeBmp(MakeBmp(spec));
+  const BmpImage image = DecodeBmp(MakeBmp(bmp));
   EXPECT_EQ(image.width, 3);
   EXPECT_EQ(image.height, 2);
   EXPECT_EQ(image.pixels, (std::vector<ColorValue>{d, e, f, a, b, c}));
 
   // Top-down: the same rows read in stored order.
-  spec.height = -2;
-  EXPECT_EQ(DecodeBmp(MakeBmp(spec)).pixels, (std::vector<ColorValue>{a, b, c, d, e, f}));
+  bmp.height = -2;
+  EXPECT_EQ(DecodeBmp(MakeBmp(bmp)).pixels, (std::vector<ColorValue>{a, b, c, d, e, f}));
 
   // The last row may lack its padding; one byte less is a short file.
-  Bytes bytes = MakeBmp(spec);
+  Bytes bytes = MakeBmp(bmp);
   bytes.resize(bytes.size() - 3);
   EXPECT_EQ(Outcome(bytes), "loaded");
   bytes.pop_back();
@@ -105,7 +105,7 @@ TEST(BmpReader, AnEmptyInputIsAnEmptyPicture) {
 
 struct DepthCase {
   const char* name;
-  BmpSpec spec;
+  BmpFields bmp;
   std::vector<ColorValue> row;  // the one row expected
 };
 
@@ -139,8 +139,8 @@ TEST(BmpReader, ReadsEveryBitDepth) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const BmpImage image = DecodeBmp(MakeBmp(c.spec));
-    EXPECT_EQ(image.width, c.spec.width);
+    const BmpImage image = DecodeBmp(MakeBmp(c.bmp));
+    EXPECT_EQ(image.width, c.bmp.width);
     EXPECT_EQ(image.height, 1);
     EXPECT_EQ(image.pixels, c.row);
   }
@@ -162,12 +162,12 @@ TEST(BmpReader, TakesTheMasksFromWhereEachHeaderKeepsThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.headerSize);
-    BmpSpec spec{.width = 1, .bitCount = 32, .compression = c.compression, .headerSize = c.headerSize,
-                 .masks = c.masks, .pixels = PackRows(32, {{pixel | 0xFF000000}})};
-    EXPECT_EQ(DecodeBmp(MakeBmp(spec)).pixels, (std::vector<ColorValue>{RgbToColor(0x11, 0x22, 0x33)}));
+    BmpFields bmp{.width = 1, .bitCount = 32, .compression = c.compression, .headerSize = c.headerSize,
+                  .masks = c.masks, .pixels = PackRows(32, {{pixel | 0xFF000000}})};
+    EXPECT_EQ(DecodeBmp(MakeBmp(bmp)).pixels, (std::vector<ColorValue>{RgbToColor(0x11, 0x22, 0x33)}));
   }
   // Masks in a larger header are not used without bit-field compression.
-  BmpSpec plain{.width = 1, .bitCount = 32, .headerSize = 124, .masks = masks,
+  BmpFields plain{.width = 1, .bitCount = 32, .headerSize = 124, .masks = masks,
                 .pixels = PackRows(32, {{pixel}})};
   EXPECT_EQ(DecodeBmp(MakeBmp(plain)).pixels, (std::vector<ColorValue>{RgbToColor(0x33, 0x22, 0x11)}));
 }
@@ -189,38 +189,38 @@ TEST(BmpReader, WidensChannelsOfAnyWidthSoTheirLargestValueIs255) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.mask << " " << c.value);
     const int shift = std::countr_zero(c.mask);
-    BmpSpec spec{.width = 1, .bitCount = 32, .compression = 3, .masks = {c.mask, 0, 0},
-                 .pixels = PackRows(32, {{c.value << shift}})};
+    BmpFields bmp{.width = 1, .bitCount = 32, .compression = 3, .masks = {c.mask, 0, 0},
+                  .pixels = PackRows(32, {{c.value << shift}})};
     // The empty green and blue masks give 0.
-    EXPECT_EQ(DecodeBmp(MakeBmp(spec)).pixels, (std::vector<ColorValue>{RgbToColor(c.red, 0, 0)}));
+    EXPECT_EQ(DecodeBmp(MakeBmp(bmp)).pixels, (std::vector<ColorValue>{RgbToColor(c.red, 0, 0)}));
   }
 }
 
 TEST(BmpReader, AColourIndexBeyondTheTableIsBlack) {
-  BmpSpec eight{.width = 4, .bitCount = 8, .colorCount = 2, .palette = {kRed, kGreen},
+  BmpFields eight{.width = 4, .bitCount = 8, .colorCount = 2, .palette = {kRed, kGreen},
                 .pixels = PackRows(8, {{0, 1, 2, 255}})};
   EXPECT_EQ(DecodeBmp(MakeBmp(eight)).pixels, (std::vector<ColorValue>{kRed, kGreen, kBlack, kBlack}));
 
-  BmpSpec one{.width = 2, .bitCount = 1, .colorCount = 1, .palette = {kBlue},
+  BmpFields one{.width = 2, .bitCount = 1, .colorCount = 1, .palette = {kBlue},
               .pixels = PackRows(1, {{0, 1}})};
   EXPECT_EQ(DecodeBmp(MakeBmp(one)).pixels, (std::vector<ColorValue>{kBlue, kBlack}));
 }
 
 TEST(BmpReader, ReadsRowsAtTheFileHeadersOffsetWhenItIsPlausible) {
-  BmpSpec spec{.width = 2, .bitCount = 8, .colorCount = 2, .palette = {kRed, kGreen}};
+  BmpFields bmp{.width = 2, .bitCount = 8, .colorCount = 2, .palette = {kRed, kGreen}};
   const std::uint32_t tableEnd = 14 + 40 + 2 * 4;
 
   // Four unused bytes before the rows: the offset points past them.
-  spec.pixels = {1, 1, 1, 1, 0, 1, 0, 0};
-  spec.offset = tableEnd + 4;
-  EXPECT_EQ(DecodeBmp(MakeBmp(spec)).pixels, (std::vector<ColorValue>{kRed, kGreen}));
+  bmp.pixels = {1, 1, 1, 1, 0, 1, 0, 0};
+  bmp.offset = tableEnd + 4;
+  EXPECT_EQ(DecodeBmp(MakeBmp(bmp)).pixels, (std::vector<ColorValue>{kRed, kGreen}));
 
   // An offset inside the headers or past the end is damaged: the rows follow the table.
-  spec.pixels = PackRows(8, {{1, 0}});
+  bmp.pixels = PackRows(8, {{1, 0}});
   for (std::uint32_t offset : {0u, 20u, 100000u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(offset);
-    spec.offset = offset;
-    EXPECT_EQ(DecodeBmp(MakeBmp(spec)).pixels, (std::vector<ColorValue>{kGreen, kRed}));
+    bmp.offset = offset;
+    EXPECT_EQ(DecodeBmp(MakeBmp(bmp)).pixels, (std::vector<ColorValue>{kGreen, kRed}));
   }
 }
 
@@ -229,10 +229,10 @@ TEST(BmpReader, ACoreHeaderFileShowsAShortColourTableOnlyByItsOffset) {
   // the offset says the table has 3 entries and where the rows begin.
   std::vector<std::uint32_t> indices(200);
   for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i % 4;
-  BmpSpec spec{.width = 200, .height = 4, .bitCount = 8, .headerSize = 12,
-               .palette = {kRed, kGreen, kBlue}};
-  spec.pixels = PackRows(8, {indices, indices, indices, indices});
-  const BmpImage image = DecodeBmp(MakeBmp(spec));
+  BmpFields bmp{.width = 200, .height = 4, .bitCount = 8, .headerSize = 12,
+                .palette = {kRed, kGreen, kBlue}};
+  bmp.pixels = PackRows(8, {indices, indices, indices, indices});
+  const BmpImage image = DecodeBmp(MakeBmp(bmp));
   ASSERT_EQ(image.pixels.size(), 800u);
   const ColorValue expected[] = {kRed, kGreen, kBlue, kBlack};  // index 3 lies past the table
   for (std::size_t i = 0; i < image.pixels.size(); ++i) ASSERT_EQ(image.pixels[i], expected[i % 4]) << i;
@@ -255,12 +255,12 @@ Bytes With32(Bytes bytes, std::size_t at, std::uint32_t v) {
 }
 
 TEST(BmpReader, RefusesBrokenHeadersWithAClearMessage) {
-  const BmpSpec good{.width = 3, .height = 2, .bitCount = 24, .pixels = Bytes(24, 0x40)};
+  const BmpFields good{.width = 3, .height = 2, .bitCount = 24, .pixels = Bytes(24, 0x40)};
   const Bytes file = MakeBmp(good);
   const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',  // signature
                      0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 3};
   auto with = [&](auto change) {
-    BmpSpec s = good;
+    BmpFields s = good;
     change(s);
     return MakeBmp(s);
   };
@@ -279,36 +279,37 @@ TEST(BmpReader, RefusesBrokenHeadersWithAClearMessage) {
       {"not BM", With32(file, 0, 0x0000424D), kNotValid},
       {"header size 13", With32(file, 14, 13), kNotValid},
       {"header size 0", With32(file, 14, 0), kNotValid},
-      {"planes 2", with([](BmpSpec& s) { s.planes = 2; }), kNotValid},
-      {"planes 0", with([](BmpSpec& s) { s.planes = 0; }), kNotValid},
-      {"width 0", with([](BmpSpec& s) { s.width = 0; }), kNotValid},
-      {"negative width", with([](BmpSpec& s) { s.width = -3; }), kNotValid},
-      {"height 0", with([](BmpSpec& s) { s.height = 0; }), kNotValid},
-      {"height -2^31", with([](BmpSpec& s) { s.height = std::numeric_limits<std::int32_t>::min(); }),
+      {"planes 2", with([](BmpFields& s) { s.planes = 2; }), kNotValid},
+      {"planes 0", with([](BmpFields& s) { s.planes = 0; }), kNotValid},
+      {"width 0", with([](BmpFields& s) { s.width = 0; }), kNotValid},
+      {"negative width", with([](BmpFields& s) { s.width = -3; }), kNotValid},
+      {"height 0", with([](BmpFields& s) { s.height = 0; }), kNotValid},
+      {"height -2^31", with([](BmpFields& s) { s.height = std::numeric_limits<std::int32_t>::min(); }),
        kTooLarge},
-      {"3 bits", with([](BmpSpec& s) { s.bitCount = 3; }), kNotValid},
-      {"0 bits", with([](BmpSpec& s) { s.bitCount = 0; }), kNotValid},
-      {"64 bits", with([](BmpSpec& s) { s.bitCount = 64; }), kNotValid},
-      {"RLE8 at 24 bits", with([](BmpSpec& s) { s.compression = 1; }), kNotValid},
-      {"bit fields at 24 bits", with([](BmpSpec& s) { s.compression = 3; }), kNotValid},
-      {"JPEG", with([](BmpSpec& s) { s.compression = 4; }), kNotValid},
-      {"PNG inside", with([](BmpSpec& s) { s.compression = 5; }), kNotValid},
-      {"compression 7", with([](BmpSpec& s) { s.compression = 7; }), kNotValid},
-      {"top-down RLE8", with([](BmpSpec& s) { s.height = -2; s.bitCount = 8; s.compression = 1; }),
+      {"3 bits", with([](BmpFields& s) { s.bitCount = 3; }), kNotValid},
+      {"0 bits", with([](BmpFields& s) { s.bitCount = 0; }), kNotValid},
+      {"64 bits", with([](BmpFields& s) { s.bitCount = 64; }), kNotValid},
+      {"RLE8 at 24 bits", with([](BmpFields& s) { s.compression = 1; }), kNotValid},
+      {"bit fields at 24 bits", with([](BmpFields& s) { s.compression = 3; }), kNotValid},
+      {"JPEG", with([](BmpFields& s) { s.compression = 4; }), kNotValid},
+      {"PNG inside", with([](BmpFields& s) { s.compression = 5; }), kNotValid},
+      {"compression 7", with([](BmpFields& s) { s.compression = 7; }), kNotValid},
+      {"top-down RLE8", with([](BmpFields& s) { s.height = -2; s.bitCount = 8; s.compression = 1; }),
        kNotValid},
-      {"OS/2 Huffman", with([](BmpSpec& s) { s.headerSize = 64; s.bitCount = 1; s.compression = 3; }),
+      {"OS/2 Huffman", with([](BmpFields& s) { s.headerSize = 64; s.bitCount = 1; s.compression = 3; }),
        kNotValid},
-      {"OS/2 RLE24", with([](BmpSpec& s) { s.headerSize = 64; s.compression = 4; }), kNotValid},
+      {"OS/2 RLE24", with([](BmpFields& s) { s.headerSize = 64; s.compression = 4; }), kNotValid},
       {"ends inside the masks",  // at 60 of the 66 bytes up to the end of the masks
-       Cut(with([](BmpSpec& s) { s.bitCount = 32; s.compression = 3; s.masks = {1, 2, 4}; }), 60),
+       Cut(with([](BmpFields& s) { s.bitCount = 32; s.compression = 3; s.masks = {1, 2, 4}; }), 60),
        kReadError},
       {"ends inside the colour table",
-       with([](BmpSpec& s) { s.bitCount = 8; s.palette = Palette(10); s.pixels.clear(); }), kReadError},
-      {"absurd colour count", with([](BmpSpec& s) { s.colorCount = 305402420; }), kReadError},
+       with([](BmpFields& s) { s.bitCount = 8; s.palette = Palette(10); s.pixels.clear(); }),
+       kReadError},
+      {"absurd colour count", with([](BmpFields& s) { s.colorCount = 305402420; }), kReadError},
       {"ends inside the rows", Cut(file, file.size() - 4), kReadError},
-      {"wider than the Picture's bound", with([](BmpSpec& s) { s.width = Picture::kMaxSide + 1; }),
+      {"wider than the Picture's bound", with([](BmpFields& s) { s.width = Picture::kMaxSide + 1; }),
        kTooLarge},
-      {"core header 65535 wide", with([](BmpSpec& s) { s.headerSize = 12; s.width = 65535; }),
+      {"core header 65535 wide", with([](BmpFields& s) { s.headerSize = 12; s.width = 65535; }),
        kTooLarge},
   };
   for (const auto& c : cases) EXPECT_EQ(Outcome(c.bytes), c.message) << c.name;
@@ -334,15 +335,15 @@ TEST(BmpReader, AHugeDeclaredSizeFailsWithoutAllocatingForIt) {
 // delta, 0 n (n >= 3) a literal run of n indices padded to 16 bits.
 TEST(BmpReader, DecodesRle8WithRunsLiteralsDeltasAndSkippedPixelsInColourZero) {
   const auto p = Palette(4);
-  BmpSpec spec{.width = 4, .height = 3, .bitCount = 8, .compression = 1, .colorCount = 4, .palette = p};
-  spec.pixels = {
+  BmpFields bmp{.width = 4, .height = 3, .bitCount = 8, .compression = 1, .colorCount = 4, .palette = p};
+  bmp.pixels = {
       2, 1, 0, 3, 2, 3, 1, 0,  // stored row 0: 1 1, then the literal 2 3 (its 1 is clipped)
       0, 0,                    // end of line
       1, 2, 0, 2, 1, 1,        // row 1: 2, then a delta to x 2 of row 2
       5, 3,                    // row 2: five 3s from x 2, clipped at the edge without wrapping
       0, 1,                    // end of bitmap
   };
-  const BmpImage image = DecodeBmp(MakeBmp(spec));
+  const BmpImage image = DecodeBmp(MakeBmp(bmp));
   EXPECT_EQ(image.pixels, (std::vector<ColorValue>{p[0], p[0], p[3], p[3],  //
                                                    p[2], p[0], p[0], p[0],  //
                                                    p[1], p[1], p[2], p[3]}));
@@ -350,14 +351,15 @@ TEST(BmpReader, DecodesRle8WithRunsLiteralsDeltasAndSkippedPixelsInColourZero) {
 
 TEST(BmpReader, DecodesRle4NibbleByNibble) {
   const auto p = Palette(16);
-  BmpSpec spec{.width = 4, .height = 2, .bitCount = 4, .compression = 2, .colorCount = 16, .palette = p};
-  spec.pixels = {
+  BmpFields bmp{.width = 4, .height = 2, .bitCount = 4, .compression = 2, .colorCount = 16,
+                .palette = p};
+  bmp.pixels = {
       3, 0x12, 0, 3, 0x34, 0x50,  // row 0: 1 2 1, then the literal 3 4 5 clipped to 3
       0, 0,
       0, 5, 0xAB, 0xCD, 0xE0, 0,  // row 1: A B C D (E clipped), three bytes padded to four
       0, 1,
   };
-  const BmpImage image = DecodeBmp(MakeBmp(spec));
+  const BmpImage image = DecodeBmp(MakeBmp(bmp));
   EXPECT_EQ(image.pixels, (std::vector<ColorValue>{p[10], p[11], p[12], p[13],  //
                                                    p[1], p[2], p[1], p[3]}));
 }
@@ -388,9 +390,9 @@ TEST(BmpReader, KeepsHostileRunLengthDataInsideTheImage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    BmpSpec spec{.width = 2, .height = 2, .bitCount = 8, .compression = 1, .colorCount = 4,
-                 .palette = p, .pixels = c.data};
-    const Bytes file = MakeBmp(spec);
+    BmpFields bmp{.width = 2, .height = 2, .bitCount = 8, .compression = 1, .colorCount = 4,
+                  .palette = p, .pixels = c.data};
+    const Bytes file = MakeBmp(bmp);
     ASSERT_EQ(Outcome(file), c.message);
     if (c.pixels.empty()) continue;
     EXPECT_EQ(DecodeBmp(file).pixels, c.pixels);

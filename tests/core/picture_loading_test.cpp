@@ -15,7 +15,7 @@ namespace tessaline {
 namespace {
 
 namespace fs = std::filesystem;
-using test::BmpSpec;
+using test::BmpFields;
 using test::MakeBmp;
 using test::PackRows;
 using Bytes = std::vector<std::uint8_t>;
