@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/failure.h"
-#include "core/system_colors.h"
 
 namespace tessaline {
 
@@ -50,12 +49,6 @@ void Picture::Resize(std::int32_t newWidth, std::int32_t newHeight) {
   width_ = newWidth;
   height_ = newHeight;
   Notify(PixelRect{0, 0, width_, height_}, true);
-}
-
-void Picture::SetPixel(std::int32_t x, std::int32_t y, ColorValue c) {
-  if (!Contains(x, y)) return;
-  pixels_[Index(x, y)] = ResolveColor(c);
-  Notify(PixelRect{x, y, x + 1, y + 1}, false);
 }
 
 void Picture::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/color.h"
+#include "core/system_colors.h"
 
 namespace tessaline {
 
@@ -64,7 +65,11 @@ class Picture {
   }
 
   // Stores the resolved colour; a position outside the grid changes nothing.
-  void SetPixel(std::int32_t x, std::int32_t y, ColorValue c);
+  void SetPixel(std::int32_t x, std::int32_t y, ColorValue c) {
+    if (!Contains(x, y)) return;
+    pixels_[Index(x, y)] = ResolveColor(c);
+    Notify(PixelRect{x, y, x + 1, y + 1}, false);
+  }
 
   ColorValue BrushColor() const { return brush_; }
   void SetBrushColor(ColorValue c) { brush_ = c; }

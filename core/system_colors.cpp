@@ -42,8 +42,7 @@ constexpr std::array<ColorValue, kSystemColorCount> kSystemColors = {
 
 }  // namespace
 
-ColorValue ResolveColor(ColorValue value) {
-  if ((value & kTopByteMask) == 0) return value;
+ColorValue ResolveFlaggedColor(ColorValue value) {
   if (value & kSystemColorFlag) {
     const unsigned number = value & 0xFFu;
     return number < kSystemColors.size() ? kSystemColors[number] : kBlack;

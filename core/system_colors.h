@@ -15,6 +15,9 @@ inline constexpr int kSystemColorCount = 31;
 // The colour stored for `value`: the value itself when its top byte is 0;
 // the table's colour (or black) when its top bit is set; the low 24 bits
 // when the top byte is 0x01..0x7F (an alpha byte from a foreign PNG).
-ColorValue ResolveColor(ColorValue value);
+ColorValue ResolveFlaggedColor(ColorValue value);  // a value with a top byte
+inline ColorValue ResolveColor(ColorValue value) {
+  return (value & kTopByteMask) == 0 ? value : ResolveFlaggedColor(value);
+}
 
 }  // namespace tessaline
