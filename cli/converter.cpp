@@ -231,6 +231,11 @@ void Image(const Options& options) {
     if (!size || size->first != picture.GetWidth() || size->second != picture.GetHeight()) {
       throw Failure("The DIMGROB_P statement has no valid width and height");
     }
+    const std::size_t pixels = picture.Pixels().size();
+    if (result.dimgrobPixelsRead < pixels) {
+      throw Failure("The DIMGROB_P statement ends after " + std::to_string(result.dimgrobPixelsRead) +
+                    " of its " + std::to_string(pixels) + " pixels");
+    }
   }
   if (picture.IsEmpty()) throw Failure("The picture is empty");
   const std::vector<std::uint8_t> out = kind == OutputKind::Png ? EncodePng(picture) : EncodeBmp24(picture);

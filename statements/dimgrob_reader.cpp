@@ -81,11 +81,11 @@ const ColorValue* CalcColorTable() {
 
 // Writes the Picture's pixels, row by row from the top left, four from each
 // literal, until the pixels or the literals run out. Literals run on across
-// row ends.
-void ReadPixels(std::string_view pixelText, Picture& picture) {
+// row ends. Returns how many pixels were written.
+std::size_t ReadPixels(std::string_view pixelText, Picture& picture) {
   const std::int32_t width = picture.GetWidth();
   const std::int32_t height = picture.GetHeight();
-  if (width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0) return 0;
   const ColorValue* const colors = CalcColorTable();
   LiteralCursor literals(pixelText.data(), pixelText.data() + pixelText.size());
   std::int32_t x = 0;
@@ -112,6 +112,7 @@ void ReadPixels(std::string_view pixelText, Picture& picture) {
       }
     }
   }
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
 }
 
 }  // namespace
@@ -126,7 +127,7 @@ std::string GetNumberField(std::string_view text, std::size_t from, int n) {
   return word.substr(first, last - first);
 }
 
-void ReadDimgrobStatement(std::string_view text, EditorState& editor) {
+std::size_t ReadDimgrobStatement(std::string_view text, EditorState& editor) {
   // The fields start right after the first comma (position c + 1, where c
   // counts from 1 and is 0 when there is no comma).
   const std::size_t comma = text.find(',');
@@ -142,10 +143,11 @@ void ReadDimgrobStatement(std::string_view text, EditorState& editor) {
 
   ImportingScope importing(editor);
   const std::size_t brace = text.find('{');
-  ReadPixels(brace == std::string_view::npos ? text : text.substr(brace + 1),
-             editor.GetPicture());
+  const std::size_t read = ReadPixels(brace == std::string_view::npos ? text : text.substr(brace + 1),
+                                      editor.GetPicture());
   importing.End();
   editor.TrackBar1Change();
+  return read;
 }
 
 }  // namespace tessaline

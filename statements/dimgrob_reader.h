@@ -27,7 +27,8 @@ std::string GetNumberField(std::string_view text, std::size_t from, int n);
 // Pixels beyond the last literal keep their colours; extra literals are
 // ignored. Ends by clearing Importing and running the size change once
 // more. A size field without a digit leaves its box alone, so the reading
-// goes on at the size the editor shows.
-void ReadDimgrobStatement(std::string_view text, EditorState& editor);
+// goes on at the size the editor shows. Returns how many pixels got a
+// literal.
+std::size_t ReadDimgrobStatement(std::string_view text, EditorState& editor);
 
 }  // namespace tessaline

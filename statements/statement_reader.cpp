@@ -12,9 +12,9 @@ StatementKind KindOfStatement(std::string_view text) {
 
 StatementReadResult ReadStatement(std::string_view text, EditorState& editor) {
   const StatementKind kind = KindOfStatement(text);
-  if (kind == StatementKind::Icon) return {kind, ReadIconStatement(text, editor)};
-  ReadDimgrobStatement(text, editor);
-  return {kind, true};
+  if (kind == StatementKind::Icon) return {kind, ReadIconStatement(text, editor), 0};
+  const std::size_t pixels = ReadDimgrobStatement(text, editor);
+  return {kind, true, pixels};
 }
 
 }  // namespace tessaline

@@ -2,6 +2,7 @@
 // "Get Picture From Text": which of the two statements a text holds, and
 // reading it into the editor.
 
+#include <cstddef>
 #include <string_view>
 
 #include "statements/editor_state.h"
@@ -21,6 +22,9 @@ struct StatementReadResult {
   // editor is unchanged. A DIMGROB_P statement is always read, as far as
   // its literals go.
   bool pictureRead = false;
+  // For a DIMGROB_P statement: how many pixels got a literal. Fewer than
+  // the Picture has means the statement ended early.
+  std::size_t dimgrobPixelsRead = 0;
 };
 
 StatementReadResult ReadStatement(std::string_view text, EditorState& editor);

@@ -176,6 +176,7 @@ TEST_F(Cli, BadInputFailsWithOneLineNamingTheFile) {
   badPlanes[26] = 2;  // planes
   WriteAll(File("bad.bmp"), badPlanes);
   WriteAll(File("cut.txt"), "DIMGROB_P(G?");
+  WriteAll(File("short.txt"), "DIMGROB_P(G?, 3, 3, {#0:64h ,#0:64h");
   WriteAll(File("noicon.txt"), "ICON name 0123;");
   WriteAll(File("text.bmp"), "hello");
 
@@ -190,6 +191,8 @@ TEST_F(Cli, BadInputFailsWithOneLineNamingTheFile) {
        "tessaline-cli: " + File("missing.bmp").string() + ": No such file or directory\n"},
       {{"image", "-o", File("o.png"), File("cut.txt")},
        "tessaline-cli: " + File("cut.txt").string() + ": The DIMGROB_P statement has no valid width and height\n"},
+      {{"image", "-o", File("o.png"), File("short.txt")},
+       "tessaline-cli: " + File("short.txt").string() + ": The DIMGROB_P statement ends after 8 of its 9 pixels\n"},
       {{"image", "-o", File("o.png"), File("noicon.txt")},
        "tessaline-cli: " + File("noicon.txt").string() + ": The ICON statement holds no PNG image that can be read\n"},
   };
