@@ -175,5 +175,55 @@ TEST(ReadDimgrobStatement, SurvivesDamagedStatements) {
   }
 }
 
+// Pasted texts of some 50 MB are read to their end: a statement written for
+// a large picture, one literal of 50 million digits, and texts without a
+// literal or without anything the reader looks for. (How fast is for the
+// benchmarks; here it only has to finish with the right picture.)
+TEST(ReadDimgrobStatement, ReadsFiftyMegabyteTextsToTheEnd) {
+  constexpr std::size_t kSize = 50u << 20;
+  {
+    SCOPED_TRACE("a statement written for 3000 x 3000 pixels");
+    const Picture original = RandomPicture(3000, 3000, 17, TransparentMarker, 7);
+    const std::string text = WriteDimgrobStatement("3000", "3000", original, TransparentMarker).Joined("\r\n");
+    ASSERT_GT(text.size(), kSize);
+    EditorModel editor;
+    ReadDimgrobStatement(text, editor);
+    const Picture& read = editor.GetPicture();
+    ASSERT_EQ(read.GetWidth(), 3000);
+    ASSERT_EQ(read.GetHeight(), 3000);
+    for (std::size_t i = 0; i < original.Pixels().size(); ++i) {
+      ASSERT_EQ(read.Pixels()[i], CalcColorToColor(ColorToCalcColor(original.Pixels()[i], TransparentMarker))) << i;
+    }
+  }
+  {
+    SCOPED_TRACE("one literal of 50 million digits");
+    const std::string text = "DIMGROB_P(G?, 8, 8, {#" + std::string(kSize, 'F') + ":64h });";
+    EditorModel editor;
+    ReadDimgrobStatement(text, editor);
+    const Picture& read = editor.GetPicture();
+    ASSERT_EQ(read.GetWidth(), 8);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(read.GetPixel(x, 0), x < 4 ? TransparentMarker : kWhite) << x;
+  }
+  struct Untouched {
+    const char* what;
+    std::string text;
+    int w, h;  // the size the boxes give; every pixel stays white
+  };
+  const Untouched untouched[] = {
+      {"blanks without a literal", "DIMGROB_P(G?, 6, 5, {" + std::string(kSize, ' ') + "\r\n", 6, 5},
+      {"no comma, brace or literal", std::string(kSize, 'x'), 10, 10},
+  };
+  for (const Untouched& c : untouched) {
+    SCOPED_TRACE(c.what);
+    EditorModel editor;
+    ReadDimgrobStatement(c.text, editor);
+    EXPECT_FALSE(editor.Importing());
+    const Picture& read = editor.GetPicture();
+    EXPECT_EQ(read.GetWidth(), c.w);
+    EXPECT_EQ(read.GetHeight(), c.h);
+    for (const ColorValue color : read.Pixels()) ASSERT_EQ(color, kWhite);
+  }
+}
+
 }  // namespace
 }  // namespace tessaline
