@@ -25,7 +25,9 @@
 
 #include "core/color.h"
 #include "statements/editor_state.h"
+#include "ui/clipboard_image.h"
 #include "ui/color_picker.h"
+#include "ui/picture_file_dialog.h"
 #include "ui/settings_store.h"
 
 class QGroupBox;
@@ -103,6 +105,11 @@ class TForm1 : public QWidget, public EditorState {
   // The colour dialog a swatch's double-click opens; tests answer in its
   // place.
   ColorPicker ColorDialog1 = PickColorWithDialog;
+  // The file dialog of "Get Picture From File"; tests answer in its place.
+  PictureFileChooser OpenPictureDialog1 = ChoosePictureFileWithDialog;
+  // Where "Get Picture From Clipboard" takes its picture from; tests hand
+  // one over in place of the system clipboard.
+  ClipboardImageReader ClipboardImage = ImageOnClipboard;
 
   // The help window, made hidden with this window and owned by it.
   TForm2* Form2 = nullptr;
@@ -137,7 +144,7 @@ class TForm1 : public QWidget, public EditorState {
   void Button2Click();   // Get DIMGROB From Picture
   void Button10Click();  // Select all
   // Selects all of Memo1, gives it the focus and puts its text on the
-  // clipboard with a CR LF after every line.
+  // clipboard with CR LF line breaks.
   void SelectAllAndCopy();
   void Button1Click();  // Get Picture From Text
   void Button5Click();  // Get ICON From Picture

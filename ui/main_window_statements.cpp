@@ -5,10 +5,13 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/failure.h"
 #include "statements/dimgrob_writer.h"
+#include "statements/icon_writer.h"
+#include "statements/statement_reader.h"
 #include "ui/main_window.h"
 #include "ui/memo_edit.h"
 #include "ui/swatch_panel.h"
@@ -33,15 +36,31 @@ QByteArray CrLfText(const StatementLines& lines) {
   return text;
 }
 
+// Memo1's whole text as the readers take it: its lines in UTF-8 with CR LF
+// between them, so that a statement written here comes back as the text it
+// was. Line by line, so a long statement is never held as one UTF-16 copy.
+std::string MemoText(const MemoEdit& memo) {
+  std::string text;
+  for (int line = 0; line < memo.LineCount(); ++line) {
+    if (line > 0) text += "\r\n";
+    text += memo.LineText(line).toStdString();
+  }
+  return text;
+}
+
+ColorValue TransparentColor(const std::array<SwatchPanel*, kSwatchCount>& swatches) {
+  SwatchPanel* transparent = swatches[kTransparentSwatch];
+  if (transparent == nullptr) throw Failure("The transparent swatch is missing");
+  return transparent->Color();
+}
+
 }  // namespace
 
 void TForm1::Button2Click() {
   Memo1->clear();
   const std::string width = WidthText();
   const std::string height = HeightText();
-  SwatchPanel* transparent = Swatches[kTransparentSwatch];
-  if (transparent == nullptr) throw Failure("The transparent swatch is missing");
-  StatementLines lines = WriteDimgrobStatement(width, height, GetPicture(), transparent->Color());
+  StatementLines lines = WriteDimgrobStatement(width, height, GetPicture(), TransparentColor(Swatches));
   // Memo1 holds its lines each followed by a line break, the last one
   // included; the clipboard gets the same text with CR LF breaks. Both come
   // straight from the lines rather than from reading Memo1 back.
@@ -67,11 +86,20 @@ void TForm1::CopyMemoText(const QByteArray& crLfText) {
 }
 
 void TForm1::Button1Click() {
-  // Get Picture From Text: arrives with the statement readers.
+  // The reader reports nothing of its own: an ICON statement whose PNG
+  // cannot be read changes nothing, and a DIMGROB_P statement is read as
+  // far as its literals go.
+  ReadStatement(MemoText(*Memo1), *this);
 }
 
 void TForm1::Button5Click() {
-  // Get ICON From Picture: arrives with the ICON writer.
+  const std::string statement = WriteIconStatement(GetPicture(), TransparentColor(Swatches));
+  // One line with no break after it: Memo1 holds exactly the statement, and
+  // the clipboard exactly the same text. Both come from the statement
+  // itself rather than from reading Memo1 back.
+  const auto size = static_cast<qsizetype>(statement.size());
+  Memo1->setPlainText(QString::fromLatin1(statement.data(), size));
+  CopyMemoText(QByteArray(statement.data(), size));
 }
 
 }  // namespace tessaline
