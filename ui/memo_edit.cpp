@@ -1,30 +1,34 @@
 #include "ui/memo_edit.h"
 
-#include <QClipboard>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QStyle>
 #include <algorithm>
+#include <iterator>
 
 namespace tessaline {
 namespace {
 
 constexpr int kMargin = 2;  // between the frame and the text
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+// An input method sees at most this many characters either side of the
+// caret, however long the line.
+constexpr int kSurroundingReach = 512;
 
-// Line breaks of any kind become '\n'.
-QString NormalizedBreaks(QString text) {
-  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return text;
-}
+// Word movement and double-click stop where the kind of character changes.
+enum class CharClass { kBlank, kWord, kPunctuation };
 
-bool IsWordCharacter(QChar c) { return !c.isSpace(); }
+CharClass ClassOf(QChar c) {
+  if (c.isSpace() || c.unicode() <= 32) return CharClass::kBlank;
+  if (c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || c == QLatin1Char('_')) return CharClass::kWord;
+  return CharClass::kPunctuation;
+}
 
 }  // namespace
 
@@ -33,6 +37,7 @@ MemoEdit::MemoEdit(QWidget* parent) : QFrame(parent) {
   setLineWidth(1);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
+  setAcceptDrops(true);
   setCursor(Qt::IBeamCursor);
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
@@ -46,69 +51,27 @@ MemoEdit::MemoEdit(QWidget* parent) : QFrame(parent) {
   lines_.resize(1);
 }
 
-QString MemoEdit::LineText(int line) const {
-  const Line& l = lines_[static_cast<std::size_t>(line)];
-  return l.own ? l.text : FromUtf8(l.utf8);
-}
+MemoEdit::~MemoEdit() = default;
 
-QString& MemoEdit::EditableLine(int line) {
-  Line& l = lines_[static_cast<std::size_t>(line)];
-  if (!l.own) {
-    l.text = FromUtf8(l.utf8);
-    l.own = true;
-  }
-  return l.text;
-}
-
-QString MemoEdit::toPlainText() const {
-  QString text;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (i > 0) text += QLatin1Char('\n');
-    text += LineText(static_cast<int>(i));
-  }
-  return text;
-}
-
-void MemoEdit::setPlainText(const QString& text) {
-  statement_ = StatementLines();
-  lines_.clear();
-  for (const QString& line : NormalizedBreaks(text).split(QLatin1Char('\n'))) {
-    lines_.push_back(Line{{}, line, true});
-  }
-  cursor_ = anchor_ = TextPosition{};
-  topLine_ = xOffset_ = 0;
-  Changed();
-}
-
-void MemoEdit::SetLines(StatementLines lines) {
-  statement_ = std::move(lines);
-  lines_.clear();
-  lines_.reserve(statement_.size() + 1);
-  for (std::size_t i = 0; i < statement_.size(); ++i) lines_.push_back(Line{statement_[i], {}, false});
-  lines_.push_back(Line{});  // after the last line's break
-  cursor_ = anchor_ = TextPosition{};
-  topLine_ = xOffset_ = 0;
-  Changed();
-}
-
-void MemoEdit::clear() { setPlainText(QString()); }
+// ---------------------------------------------------------------------------
+// Caret and selection
 
 void MemoEdit::selectAll() {
   anchor_ = TextPosition{};
-  cursor_ = TextPosition{LineCount() - 1, LineLength(LineCount() - 1)};
+  cursor_ = End();
   wantedX_ = -1;
-  EnsureCursorVisible();
-  update();
+  CloseMerging();
+  CursorMoved();
 }
 
-QString MemoEdit::SelectedText() const {
+bool MemoEdit::IsAllSelected() const {
   const TextPosition from = std::min(anchor_, cursor_);
   const TextPosition to = std::max(anchor_, cursor_);
-  if (from.line == to.line) return LineText(from.line).mid(from.column, to.column - from.column);
-  QString text = LineText(from.line).mid(from.column);
-  for (int line = from.line + 1; line < to.line; ++line) text += QLatin1Char('\n') + LineText(line);
-  text += QLatin1Char('\n') + LineText(to.line).left(to.column);
-  return text;
+  return from == TextPosition{} && to == End();
+}
+
+bool MemoEdit::IsInSelection(TextPosition p) const {
+  return HasSelection() && std::min(anchor_, cursor_) <= p && p <= std::max(anchor_, cursor_);
 }
 
 TextPosition MemoEdit::Clamp(TextPosition p) const {
@@ -120,58 +83,137 @@ TextPosition MemoEdit::Clamp(TextPosition p) const {
 void MemoEdit::SetCursorPosition(TextPosition position, bool keepAnchor) {
   cursor_ = Clamp(position);
   if (!keepAnchor) anchor_ = cursor_;
-  EnsureCursorVisible();
-  update();
+  CloseMerging();
+  CursorMoved();
 }
 
-void MemoEdit::DeleteSelection() {
-  if (!HasSelection()) return;
-  const TextPosition from = std::min(anchor_, cursor_);
-  const TextPosition to = std::max(anchor_, cursor_);
-  const QString tail = LineText(to.line).mid(to.column);
-  QString& first = EditableLine(from.line);
-  first.truncate(from.column);
-  first += tail;
-  lines_.erase(lines_.begin() + from.line + 1, lines_.begin() + to.line + 1);
-  cursor_ = anchor_ = from;
-}
-
-void MemoEdit::InsertText(const QString& text) {
-  DeleteSelection();
-  const QStringList pieces = NormalizedBreaks(text).split(QLatin1Char('\n'));
-  QString& current = EditableLine(cursor_.line);
-  const QString tail = current.mid(cursor_.column);
-  current.truncate(cursor_.column);
-  current += pieces.front();
-  if (pieces.size() == 1) {
-    current += tail;
-    cursor_.column += static_cast<int>(pieces.front().size());
-  } else {
-    std::vector<Line> added;
-    added.reserve(static_cast<std::size_t>(pieces.size() - 1));
-    for (qsizetype i = 1; i < pieces.size(); ++i) added.push_back(Line{{}, pieces[i], true});
-    added.back().text += tail;
-    lines_.insert(lines_.begin() + cursor_.line + 1, added.begin(), added.end());
-    cursor_.line += static_cast<int>(pieces.size() - 1);
-    cursor_.column = static_cast<int>(pieces.back().size());
+// Where `move` takes the caret from `p`; the moves up and down by lines and
+// pages are MoveCaret's, which keeps the column the caret aims at.
+TextPosition MemoEdit::Moved(TextPosition p, Move move) const {
+  const Line& line = lines_[static_cast<std::size_t>(p.line)];
+  const int length = Length(line);
+  const auto classAt = [&](int column) { return ClassOf(CharAt(line, column)); };
+  switch (move) {
+    case Move::kNextChar:
+      if (p.column < length) {
+        ++p.column;
+        // A surrogate pair is one character.
+        if (p.column < length && CharAt(line, p.column - 1).isHighSurrogate() && CharAt(line, p.column).isLowSurrogate()) {
+          ++p.column;
+        }
+      } else if (p.line + 1 < LineCount()) {
+        p = TextPosition{p.line + 1, 0};
+      }
+      return p;
+    case Move::kPreviousChar:
+      if (p.column > 0) {
+        --p.column;
+        if (p.column > 0 && CharAt(line, p.column).isLowSurrogate() && CharAt(line, p.column - 1).isHighSurrogate()) {
+          --p.column;
+        }
+      } else if (p.line > 0) {
+        p = TextPosition{p.line - 1, LineLength(p.line - 1)};
+      }
+      return p;
+    case Move::kNextWord:
+      // To the start of the next word; the end of a line is a stop of its
+      // own.
+      if (p.column >= length) return p.line + 1 < LineCount() ? TextPosition{p.line + 1, 0} : p;
+      if (const CharClass c = classAt(p.column); c != CharClass::kBlank) {
+        while (p.column < length && classAt(p.column) == c) ++p.column;
+      }
+      while (p.column < length && classAt(p.column) == CharClass::kBlank) ++p.column;
+      return p;
+    case Move::kPreviousWord:
+      if (p.column == 0) return p.line > 0 ? TextPosition{p.line - 1, LineLength(p.line - 1)} : p;
+      while (p.column > 0 && classAt(p.column - 1) == CharClass::kBlank) --p.column;
+      if (p.column > 0) {
+        const CharClass c = classAt(p.column - 1);
+        while (p.column > 0 && classAt(p.column - 1) == c) --p.column;
+      }
+      return p;
+    case Move::kStartOfLine:
+      return TextPosition{p.line, 0};
+    case Move::kEndOfLine:
+      return TextPosition{p.line, length};
+    case Move::kStartOfDocument:
+      return TextPosition{};
+    case Move::kEndOfDocument:
+      return End();
+    case Move::kNextLine:
+    case Move::kPreviousLine:
+    case Move::kNextPage:
+    case Move::kPreviousPage:
+      break;
   }
-  anchor_ = cursor_;
-  wantedX_ = -1;
-  Changed();
+  return p;
 }
 
-void MemoEdit::Changed() {
-  EnsureCursorVisible();
-  update();
-  emit textChanged();
+void MemoEdit::MoveCaret(Move move, bool select) {
+  TextPosition p = cursor_;
+  const bool vertical =
+      move == Move::kNextLine || move == Move::kPreviousLine || move == Move::kNextPage || move == Move::kPreviousPage;
+  if (vertical) {
+    const bool page = move == Move::kNextPage || move == Move::kPreviousPage;
+    const int step = page ? VisibleLines() : 1;
+    const int delta = (move == Move::kPreviousLine || move == Move::kPreviousPage) ? -step : step;
+    if (wantedX_ < 0) wantedX_ = XOf(cursor_);
+    p.line = std::clamp(p.line + delta, 0, LineCount() - 1);
+    p.column = ColumnAtX(p.line, wantedX_);
+    // A page turns the view with the caret, which keeps its row.
+    if (page) topLine_ = std::clamp(topLine_ + delta, 0, std::max(0, LineCount() - VisibleLines()));
+  } else if (!select && HasSelection() && (move == Move::kNextChar || move == Move::kPreviousChar)) {
+    // Left and Right end a selection at its own edge.
+    p = move == Move::kNextChar ? std::max(anchor_, cursor_) : std::min(anchor_, cursor_);
+  } else {
+    p = Moved(p, move);
+  }
+  const int keptX = wantedX_;
+  SetCursorPosition(p, select);
+  wantedX_ = vertical ? keptX : -1;
 }
 
-void MemoEdit::CopySelection() {
-  if (!HasSelection()) return;
-  QString text = SelectedText();
-  text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-  QGuiApplication::clipboard()->setText(text);
+// The run of characters of one kind at `column` of `line` (the one before
+// it at the line's end).
+std::pair<int, int> MemoEdit::RunAt(int line, int column) const {
+  const Line& l = lines_[static_cast<std::size_t>(line)];
+  const int length = Length(l);
+  if (length == 0) return {0, 0};
+  column = std::clamp(column, 0, length - 1);
+  const CharClass c = ClassOf(CharAt(l, column));
+  int begin = column;
+  int end = column + 1;
+  while (begin > 0 && ClassOf(CharAt(l, begin - 1)) == c) --begin;
+  while (end < length && ClassOf(CharAt(l, end)) == c) ++end;
+  return {begin, end};
 }
+
+// Selects from the start of the unit the mouse began on to the far end of
+// the unit at `p`, whichever way the mouse went.
+void MemoEdit::ExtendByUnit(TextPosition p) {
+  TextPosition begin = p;
+  TextPosition end = p;
+  if (selectUnit_ == SelectUnit::kWords) {
+    const auto [b, e] = RunAt(p.line, ColumnUnder(p));
+    begin.column = b;
+    end.column = e;
+  } else if (selectUnit_ == SelectUnit::kLines) {
+    begin = TextPosition{p.line, 0};
+    end = p.line + 1 < LineCount() ? TextPosition{p.line + 1, 0} : TextPosition{p.line, LineLength(p.line)};
+  }
+  if (begin < unitStart_) {
+    anchor_ = unitEnd_;
+    cursor_ = begin;
+  } else {
+    anchor_ = unitStart_;
+    cursor_ = std::max(end, unitEnd_);
+  }
+  CloseMerging();
+  CursorMoved();
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
 
 int MemoEdit::LineHeight() const { return fontMetrics().lineSpacing(); }
 
@@ -190,18 +232,67 @@ int MemoEdit::ColumnAtX(int line, int x) const {
 
 TextPosition MemoEdit::PositionAt(QPoint point) const {
   const QRect area = TextArea();
-  const int line = std::clamp(topLine_ + (point.y() - area.top()) / LineHeight(), 0, LineCount() - 1);
+  const int dy = point.y() - area.top();
+  const int row = dy < 0 ? -1 : dy / LineHeight();
+  const int line = std::clamp(topLine_ + row, 0, LineCount() - 1);
   return TextPosition{line, ColumnAtX(line, point.x() - area.left() + xOffset_)};
+}
+
+// The column of the character under the mouse at `p` (PositionAt gives the
+// nearest boundary).
+int MemoEdit::ColumnUnder(TextPosition p) const {
+  const int x = XOf(p);
+  return p.column > 0 && pressX_ < x ? p.column - 1 : p.column;
+}
+
+QRect MemoEdit::CaretRect() const {
+  const QRect area = TextArea();
+  const int preedit = preedit_.isEmpty() ? 0 : preeditCursor_;
+  const int x = area.left() - xOffset_ + XOf(cursor_) + preedit * CharWidth();
+  const int y = area.top() + (cursor_.line - topLine_) * LineHeight();
+  return QRect(x, y, 1, LineHeight());
 }
 
 void MemoEdit::EnsureCursorVisible() {
   const int visible = VisibleLines();
   if (cursor_.line < topLine_) topLine_ = cursor_.line;
   if (cursor_.line >= topLine_ + visible) topLine_ = cursor_.line - visible + 1;
-  const int x = XOf(cursor_);
+  const int x = XOf(cursor_) + (preedit_.isEmpty() ? 0 : preeditCursor_ * CharWidth());
   const int width = std::max(1, TextArea().width() - 1);
   if (x < xOffset_) xOffset_ = std::max(0, x - width / 3);
   if (x > xOffset_ + width) xOffset_ = x - width + width / 3;
+}
+
+void MemoEdit::CursorMoved() {
+  EnsureCursorVisible();
+  update();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+}
+
+void MemoEdit::Changed() {
+  CursorMoved();
+  emit textChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+// The columns [first, first + count) of `line` as shown: on the caret's
+// line the text being composed stands at the caret.
+QString MemoEdit::ShownText(int line, int first, int count) const {
+  const Line& l = lines_[static_cast<std::size_t>(line)];
+  if (preedit_.isEmpty() || line != cursor_.line) return TextOf(Slice(l, first, first + count));
+  const int caret = cursor_.column;
+  const int composed = static_cast<int>(preedit_.size());
+  const int last = first + count;
+  QString shown;
+  if (first < caret) shown += TextOf(Slice(l, first, std::min(last, caret)));
+  if (last > caret && first < caret + composed) {
+    const int from = std::max(first, caret) - caret;
+    shown += preedit_.mid(from, std::min(last, caret + composed) - caret - from);
+  }
+  if (last > caret + composed) shown += TextOf(Slice(l, std::max(first, caret + composed) - composed, last - composed));
+  return shown;
 }
 
 void MemoEdit::paintEvent(QPaintEvent* event) {
@@ -221,154 +312,303 @@ void MemoEdit::paintEvent(QPaintEvent* event) {
   const int last = std::min(LineCount() - 1, topLine_ + area.height() / height + 1);
   for (int line = topLine_; line <= last; ++line) {
     const int top = area.top() + (line - topLine_) * height;
-    const QString text = LineText(line);
     painter.setPen(palette().color(QPalette::Text));
-    painter.drawText(QPoint(x0, top + ascent), text.mid(firstColumn, columns));
+    painter.drawText(QPoint(x0, top + ascent), ShownText(line, firstColumn, columns));
     if (HasSelection() && line >= from.line && line <= to.line) {
       const int c1 = line == from.line ? from.column : 0;
       // A selected line break shows as one column.
-      const int c2 = line == to.line ? to.column : static_cast<int>(text.size()) + 1;
+      const int c2 = line == to.line ? to.column : LineLength(line) + 1;
       const int s1 = std::max(c1, firstColumn);
       const int s2 = std::min(c2, firstColumn + columns);
       if (s2 > s1) {
         const QRect band(area.left() + s1 * width - xOffset_, top, (s2 - s1) * width, height);
         painter.fillRect(band, palette().highlight());
         painter.setPen(palette().color(QPalette::HighlightedText));
-        painter.drawText(QPoint(band.left(), top + ascent), text.mid(s1, s2 - s1));
+        painter.drawText(QPoint(band.left(), top + ascent), TextOf(Slice(lines_[static_cast<std::size_t>(line)], s1, s2)));
       }
     }
   }
-  if (hasFocus() && cursor_.line >= topLine_ && cursor_.line <= last) {
-    const int cx = area.left() - xOffset_ + XOf(cursor_);
-    const int cy = area.top() + (cursor_.line - topLine_) * height;
-    painter.fillRect(QRect(cx, cy, 1, height), palette().color(QPalette::Text));
+  const bool caretInView = cursor_.line >= topLine_ && cursor_.line <= last;
+  if (!preedit_.isEmpty() && caretInView) {
+    // The text being composed is underlined.
+    const int left = area.left() - xOffset_ + XOf(cursor_);
+    const int y = area.top() + (cursor_.line - topLine_) * height + ascent + 1;
+    painter.fillRect(QRect(left, y, static_cast<int>(preedit_.size()) * width, 1), palette().color(QPalette::Text));
   }
+  if (hasFocus() && caretInView) painter.fillRect(CaretRect(), palette().color(QPalette::Text));
+  if (dropCaret_.line >= topLine_ && dropCaret_.line <= last) {
+    const int x = area.left() - xOffset_ + XOf(dropCaret_);
+    painter.fillRect(QRect(x, area.top() + (dropCaret_.line - topLine_) * height, 1, height),
+                     palette().color(QPalette::Text));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+namespace {
+
+bool IsRedoKey(const QKeyEvent* event) {
+  if (event->matches(QKeySequence::Redo)) return true;
+  // Both usual redo keys work whatever the platform's scheme lists.
+  const QKeyCombination combination = event->keyCombination();
+  return combination == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+         combination == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+// Text that typing puts in: printable, and not a Control shortcut (Control
+// with Alt is AltGr on some keyboards).
+bool IsTypedText(const QKeyEvent* event) {
+  const QString text = event->text();
+  if (text.isEmpty()) return false;
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier)) return false;
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == QLatin1Char('\t'); });
+}
+
+}  // namespace
+
+const MemoEdit::KeyMove* MemoEdit::FindMove(const QKeyEvent* event) {
+  static const KeyMove kMoves[] = {
+      {QKeySequence::MoveToNextChar, Move::kNextChar, false},
+      {QKeySequence::MoveToPreviousChar, Move::kPreviousChar, false},
+      {QKeySequence::MoveToNextWord, Move::kNextWord, false},
+      {QKeySequence::MoveToPreviousWord, Move::kPreviousWord, false},
+      {QKeySequence::MoveToNextLine, Move::kNextLine, false},
+      {QKeySequence::MoveToPreviousLine, Move::kPreviousLine, false},
+      {QKeySequence::MoveToNextPage, Move::kNextPage, false},
+      {QKeySequence::MoveToPreviousPage, Move::kPreviousPage, false},
+      {QKeySequence::MoveToStartOfLine, Move::kStartOfLine, false},
+      {QKeySequence::MoveToEndOfLine, Move::kEndOfLine, false},
+      {QKeySequence::MoveToStartOfBlock, Move::kStartOfLine, false},
+      {QKeySequence::MoveToEndOfBlock, Move::kEndOfLine, false},
+      {QKeySequence::MoveToStartOfDocument, Move::kStartOfDocument, false},
+      {QKeySequence::MoveToEndOfDocument, Move::kEndOfDocument, false},
+      {QKeySequence::SelectNextChar, Move::kNextChar, true},
+      {QKeySequence::SelectPreviousChar, Move::kPreviousChar, true},
+      {QKeySequence::SelectNextWord, Move::kNextWord, true},
+      {QKeySequence::SelectPreviousWord, Move::kPreviousWord, true},
+      {QKeySequence::SelectNextLine, Move::kNextLine, true},
+      {QKeySequence::SelectPreviousLine, Move::kPreviousLine, true},
+      {QKeySequence::SelectNextPage, Move::kNextPage, true},
+      {QKeySequence::SelectPreviousPage, Move::kPreviousPage, true},
+      {QKeySequence::SelectStartOfLine, Move::kStartOfLine, true},
+      {QKeySequence::SelectEndOfLine, Move::kEndOfLine, true},
+      {QKeySequence::SelectStartOfBlock, Move::kStartOfLine, true},
+      {QKeySequence::SelectEndOfBlock, Move::kEndOfLine, true},
+      {QKeySequence::SelectStartOfDocument, Move::kStartOfDocument, true},
+      {QKeySequence::SelectEndOfDocument, Move::kEndOfDocument, true},
+  };
+  const auto found = std::find_if(std::begin(kMoves), std::end(kMoves),
+                                  [&](const KeyMove& m) { return event->matches(m.key); });
+  return found == std::end(kMoves) ? nullptr : found;
+}
+
+// The edits that Backspace, Delete and their word forms make.
+bool MemoEdit::DeleteByKey(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  Move move;
+  EditKind kind;
+  if (event->matches(QKeySequence::DeleteStartOfWord)) {
+    move = Move::kPreviousWord;
+    kind = EditKind::kOther;
+  } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+    move = Move::kNextWord;
+    kind = EditKind::kOther;
+  } else if (event->key() == Qt::Key_Backspace && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
+    move = Move::kPreviousChar;
+    kind = EditKind::kBackspace;
+  } else if (event->matches(QKeySequence::Delete)) {
+    move = Move::kNextChar;
+    kind = EditKind::kDelete;
+  } else {
+    return false;
+  }
+  if (HasSelection()) {
+    DeleteSelectedText();
+  } else {
+    Edit(cursor_, Moved(cursor_, move), Fragment{}, kind);
+  }
+  return true;
+}
+
+bool MemoEdit::IsEditingKey(const QKeyEvent* event) {
+  static const QKeySequence::StandardKey kKeys[] = {
+      QKeySequence::Undo, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste, QKeySequence::SelectAll,
+      QKeySequence::Delete, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+      QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator,
+  };
+  return IsRedoKey(event) || FindMove(event) != nullptr || IsTypedText(event) ||
+         std::any_of(std::begin(kKeys), std::end(kKeys), [&](QKeySequence::StandardKey k) { return event->matches(k); });
+}
+
+bool MemoEdit::event(QEvent* event) {
+  // The editing keys are the text area's own while it has the focus, even
+  // where a window shortcut uses the same key.
+  if (event->type() == QEvent::ShortcutOverride && IsEditingKey(static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QFrame::event(event);
 }
 
 void MemoEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Undo)) return undo();
+  if (IsRedoKey(event)) return redo();
   if (event->matches(QKeySequence::SelectAll)) return selectAll();
-  if (event->matches(QKeySequence::Copy)) return CopySelection();
-  if (event->matches(QKeySequence::Cut)) {
-    CopySelection();
-    DeleteSelection();
-    return Changed();
+  if (event->matches(QKeySequence::Copy)) return copy();
+  if (event->matches(QKeySequence::Cut)) return cut();
+  if (event->matches(QKeySequence::Paste)) return paste();
+  if (DeleteByKey(event)) return;
+  if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator)) {
+    return Edit(anchor_, cursor_, FragmentOf(QStringLiteral("\n")), EditKind::kTyping);
   }
-  if (event->matches(QKeySequence::Paste)) {
-    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData(); data && data->hasText()) {
-      InsertText(data->text());
-    }
-    return;
-  }
-
-  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
-  const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
-  TextPosition p = cursor_;
-  bool vertical = false;
-  switch (event->key()) {
-    case Qt::Key_Left:
-      if (!shift && HasSelection()) {
-        p = std::min(anchor_, cursor_);
-      } else if (p.column > 0) {
-        --p.column;
-      } else if (p.line > 0) {
-        --p.line;
-        p.column = LineLength(p.line);
-      }
-      break;
-    case Qt::Key_Right:
-      if (!shift && HasSelection()) {
-        p = std::max(anchor_, cursor_);
-      } else if (p.column < LineLength(p.line)) {
-        ++p.column;
-      } else if (p.line + 1 < LineCount()) {
-        ++p.line;
-        p.column = 0;
-      }
-      break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
-      const int step = (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) ? VisibleLines() : 1;
-      const bool up = event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp;
-      if (wantedX_ < 0) wantedX_ = XOf(cursor_);
-      p.line = std::clamp(p.line + (up ? -step : step), 0, LineCount() - 1);
-      p.column = ColumnAtX(p.line, wantedX_);
-      vertical = true;
-      break;
-    }
-    case Qt::Key_Home:
-      p = control ? TextPosition{} : TextPosition{p.line, 0};
-      break;
-    case Qt::Key_End:
-      p.line = control ? LineCount() - 1 : p.line;
-      p.column = LineLength(p.line);
-      break;
-    case Qt::Key_Backspace:
-      if (!HasSelection()) {
-        if (p.column > 0) {
-          anchor_ = TextPosition{p.line, p.column - 1};
-        } else if (p.line > 0) {
-          anchor_ = TextPosition{p.line - 1, LineLength(p.line - 1)};
-        }
-      }
-      DeleteSelection();
-      wantedX_ = -1;
-      return Changed();
-    case Qt::Key_Delete:
-      if (!HasSelection()) {
-        if (p.column < LineLength(p.line)) {
-          anchor_ = TextPosition{p.line, p.column + 1};
-        } else if (p.line + 1 < LineCount()) {
-          anchor_ = TextPosition{p.line + 1, 0};
-        }
-      }
-      DeleteSelection();
-      wantedX_ = -1;
-      return Changed();
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return InsertText(QStringLiteral("\n"));
-    default: {
-      const QString text = event->text();
-      const bool printable = !text.isEmpty() && !control && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.isPrint() || c == QLatin1Char('\t');
-      });
-      if (printable) return InsertText(text);
-      return QFrame::keyPressEvent(event);
-    }
-  }
-  if (!vertical) wantedX_ = -1;
-  SetCursorPosition(p, shift);
+  if (const KeyMove* move = FindMove(event)) return MoveCaret(move->move, move->select);
+  if (IsTypedText(event)) return Edit(anchor_, cursor_, FragmentOf(event->text()), EditKind::kTyping);
+  QFrame::keyPressEvent(event);
 }
 
+// ---------------------------------------------------------------------------
+// Input methods
+
 void MemoEdit::inputMethodEvent(QInputMethodEvent* event) {
-  if (!event->commitString().isEmpty()) InsertText(event->commitString());
+  const QString commit = event->commitString();
+  // A composition that begins over a selection replaces it, as typing does.
+  if (!commit.isEmpty() || event->replacementLength() > 0 || (HasSelection() && !event->preeditString().isEmpty())) {
+    TextPosition from = std::min(anchor_, cursor_);
+    TextPosition to = std::max(anchor_, cursor_);
+    if (!HasSelection() && event->replacementLength() > 0) {
+      // The input method replaces text next to the caret, on its line.
+      const int length = LineLength(cursor_.line);
+      from.column = std::clamp(cursor_.column + event->replacementStart(), 0, length);
+      to.column = std::clamp(from.column + event->replacementLength(), from.column, length);
+    }
+    Edit(from, to, FragmentOf(commit), EditKind::kTyping);
+  }
+  preedit_ = event->preeditString();
+  preeditCursor_ = static_cast<int>(preedit_.size());
+  for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+    if (attribute.type == QInputMethodEvent::Cursor) {
+      preeditCursor_ = std::clamp(attribute.start, 0, static_cast<int>(preedit_.size()));
+    }
+  }
+  EnsureCursorVisible();
+  update();
   event->accept();
 }
 
+// The input method sees the caret's line, or the part of a long line around
+// the caret.
+int MemoEdit::SurroundingStart() const {
+  return std::max(0, std::min(cursor_.column, anchor_.line == cursor_.line ? anchor_.column : cursor_.column) -
+                         kSurroundingReach);
+}
+
+QVariant MemoEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const Line& line = lines_[static_cast<std::size_t>(cursor_.line)];
+  const int start = SurroundingStart();
+  const int anchor = anchor_.line == cursor_.line ? anchor_.column : cursor_.column;
+  const int end = std::min(Length(line), std::max(cursor_.column, anchor) + kSurroundingReach);
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImCursorRectangle:
+      return CaretRect();
+    case Qt::ImFont:
+      return font();
+    case Qt::ImHints:
+      return static_cast<int>(inputMethodHints() | Qt::ImhMultiLine);
+    case Qt::ImCursorPosition:
+      return cursor_.column - start;
+    case Qt::ImAnchorPosition:
+      return anchor - start;
+    case Qt::ImSurroundingText:
+      return TextOf(Slice(line, start, end));
+    case Qt::ImTextBeforeCursor:
+      return TextOf(Slice(line, start, cursor_.column));
+    case Qt::ImTextAfterCursor:
+      return TextOf(Slice(line, cursor_.column, end));
+    case Qt::ImCurrentSelection:
+      return anchor_.line == cursor_.line ? TextOf(Slice(line, std::min(anchor, cursor_.column), std::max(anchor, cursor_.column)))
+                                          : QString();
+    default:
+      return QFrame::inputMethodQuery(query);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
 void MemoEdit::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QFrame::mousePressEvent(event);
+  if (!preedit_.isEmpty()) QGuiApplication::inputMethod()->commit();
+  const QPoint point = event->position().toPoint();
+  pressX_ = point.x() - TextArea().left() + xOffset_;
+  const TextPosition p = PositionAt(point);
   wantedX_ = -1;
-  SetCursorPosition(PositionAt(event->position().toPoint()), (event->modifiers() & Qt::ShiftModifier) != 0);
+  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+  // A third click soon after a double-click selects the line.
+  if (doubleClickTimer_.isValid() && doubleClickTimer_.elapsed() < QApplication::doubleClickInterval() &&
+      (point - doubleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+    doubleClickTimer_.invalidate();
+    selectUnit_ = SelectUnit::kLines;
+    unitStart_ = unitEnd_ = TextPosition{p.line, 0};
+    ExtendByUnit(p);
+    unitEnd_ = cursor_;
+    return;
+  }
+  selectUnit_ = SelectUnit::kCharacters;
+  if (!shift && IsInSelection(p)) {
+    // Perhaps the start of dragging the selection; a click without moving
+    // places the caret on release.
+    mayDrag_ = true;
+    pressPoint_ = point;
+    return;
+  }
+  SetCursorPosition(p, shift);
 }
 
 void MemoEdit::mouseMoveEvent(QMouseEvent* event) {
-  if (event->buttons() & Qt::LeftButton) SetCursorPosition(PositionAt(event->position().toPoint()), true);
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  const QPoint point = event->position().toPoint();
+  if (mayDrag_) {
+    if ((point - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) {
+      mayDrag_ = false;
+      StartDrag();
+    }
+    return;
+  }
+  pressX_ = point.x() - TextArea().left() + xOffset_;
+  const TextPosition p = PositionAt(point);
+  if (selectUnit_ == SelectUnit::kCharacters) return SetCursorPosition(p, true);
+  ExtendByUnit(p);
+}
+
+void MemoEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && mayDrag_) {
+    mayDrag_ = false;
+    wantedX_ = -1;
+    SetCursorPosition(PositionAt(event->position().toPoint()));
+  }
+  QFrame::mouseReleaseEvent(event);
 }
 
 void MemoEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QFrame::mouseDoubleClickEvent(event);
-  // Selects the word (a run of non-blanks) under the mouse.
-  const TextPosition p = PositionAt(event->position().toPoint());
-  const QString text = LineText(p.line);
-  int begin = p.column;
-  int end = p.column;
-  while (begin > 0 && IsWordCharacter(text.at(begin - 1))) --begin;
-  while (end < text.size() && IsWordCharacter(text.at(end))) ++end;
-  anchor_ = TextPosition{p.line, begin};
-  cursor_ = TextPosition{p.line, end};
-  update();
+  mayDrag_ = false;
+  const QPoint point = event->position().toPoint();
+  pressX_ = point.x() - TextArea().left() + xOffset_;
+  const TextPosition p = PositionAt(point);
+  const auto [begin, end] = RunAt(p.line, ColumnUnder(p));
+  selectUnit_ = SelectUnit::kWords;
+  unitStart_ = TextPosition{p.line, begin};
+  unitEnd_ = TextPosition{p.line, end};
+  anchor_ = unitStart_;
+  cursor_ = unitEnd_;
+  doubleClickTimer_.start();
+  doubleClickPoint_ = point;
+  CloseMerging();
+  CursorMoved();
 }
 
 void MemoEdit::wheelEvent(QWheelEvent* event) {
@@ -397,6 +637,133 @@ void MemoEdit::focusOutEvent(QFocusEvent* event) {
 void MemoEdit::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   EnsureCursorVisible();
+}
+
+// ---------------------------------------------------------------------------
+// Context menu
+
+QMenu* MemoEdit::createStandardContextMenu() {
+  auto* menu = new QMenu(this);
+  const auto add = [&](const QString& text, QKeySequence::StandardKey key, const char* name, bool enabled,
+                       void (MemoEdit::*command)()) {
+    QString label = text;
+    if (const QKeySequence shortcut(key); !shortcut.isEmpty()) {
+      label += QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText);
+    }
+    QAction* action = menu->addAction(label, this, command);
+    action->setObjectName(QLatin1String(name));
+    action->setEnabled(enabled);
+  };
+  const bool selection = HasSelection();
+  add(tr("&Undo"), QKeySequence::Undo, "edit-undo", isUndoAvailable(), &MemoEdit::undo);
+  add(tr("&Redo"), QKeySequence::Redo, "edit-redo", isRedoAvailable(), &MemoEdit::redo);
+  menu->addSeparator();
+  add(tr("Cu&t"), QKeySequence::Cut, "edit-cut", selection, &MemoEdit::cut);
+  add(tr("&Copy"), QKeySequence::Copy, "edit-copy", selection, &MemoEdit::copy);
+  add(tr("&Paste"), QKeySequence::Paste, "edit-paste", ClipboardHasText(), &MemoEdit::paste);
+  add(tr("Delete"), QKeySequence::Delete, "edit-delete", selection, &MemoEdit::DeleteSelectedText);
+  menu->addSeparator();
+  add(tr("Select All"), QKeySequence::SelectAll, "select-all", End() != TextPosition{} && !IsAllSelected(),
+      &MemoEdit::selectAll);
+  return menu;
+}
+
+void MemoEdit::contextMenuEvent(QContextMenuEvent* event) {
+  // From the keyboard the menu opens at the caret.
+  const QPoint at = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(CaretRect().bottomLeft())
+                                                                    : event->globalPos();
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(at);
+  event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop
+
+void MemoEdit::StartDrag() {
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("text/plain"), SelectedCrLfUtf8());
+  auto* drag = new QDrag(this);  // deleted by Qt when the drag ends
+  drag->setMimeData(data);
+  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+  // A move into this text area was made by its drop; a move elsewhere takes
+  // the text out here.
+  if (action == Qt::MoveAction && drag->target() != this) DeleteSelectedText();
+}
+
+void MemoEdit::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasText()) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void MemoEdit::dragMoveEvent(QDragMoveEvent* event) {
+  const TextPosition p = PositionAt(event->position().toPoint());
+  const bool own = event->source() == this;
+  // The selection cannot go into itself.
+  if (!event->mimeData()->hasText() || (own && IsInSelection(p))) {
+    dropCaret_ = TextPosition{-1, -1};
+    event->ignore();
+  } else {
+    dropCaret_ = p;
+    event->acceptProposedAction();
+  }
+  update();
+}
+
+void MemoEdit::dragLeaveEvent(QDragLeaveEvent* event) {
+  dropCaret_ = TextPosition{-1, -1};
+  update();
+  QFrame::dragLeaveEvent(event);
+}
+
+void MemoEdit::dropEvent(QDropEvent* event) {
+  dropCaret_ = TextPosition{-1, -1};
+  const TextPosition at = PositionAt(event->position().toPoint());
+  if (event->source() == this && event->dropAction() == Qt::MoveAction) {
+    if (IsInSelection(at)) return event->ignore();
+    MoveSelectedText(at);
+  } else {
+    QByteArray utf8;
+    if (!MimeText(event->mimeData(), &utf8)) return event->ignore();
+    // The dropped text goes in at the drop point and stays selected.
+    Fragment text = FragmentOfUtf8(utf8);
+    const TextPosition end = After(at, text);
+    Edit(at, at, std::move(text), EditKind::kOther);
+    anchor_ = at;
+    cursor_ = end;
+    CursorMoved();
+  }
+  event->acceptProposedAction();
+  setFocus();
+}
+
+// One step: the text from the nearer edge of the selection to `at` is
+// replaced with the same text rearranged.
+void MemoEdit::MoveSelectedText(TextPosition at) {
+  at = Clamp(at);
+  if (!HasSelection() || IsInSelection(at)) return;
+  const TextPosition from = std::min(anchor_, cursor_);
+  const TextPosition to = std::max(anchor_, cursor_);
+  Fragment moved = CopyOf(from, to);
+  if (at < from) {
+    Fragment text = moved;
+    Append(text, CopyOf(at, from));
+    const TextPosition end = After(at, moved);
+    Edit(at, to, std::move(text), EditKind::kOther);
+    anchor_ = at;
+    cursor_ = end;
+  } else {
+    Fragment text = CopyOf(to, at);
+    const TextPosition begin = After(from, text);
+    Append(text, std::move(moved));
+    Edit(from, at, std::move(text), EditKind::kOther);
+    anchor_ = begin;
+  }
+  CursorMoved();
 }
 
 }  // namespace tessaline
