@@ -65,13 +65,17 @@ InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransp
   const auto png = DecodeRgbaPng(bytes.data(), bytes.size(), Picture::kMaxSide);
   if (!png) throw Failure("PNG image is not valid");
   const std::size_t count = std::size_t{png->width} * png->height;
-  std::vector<ColorValue> pixels;
-  pixels.reserve(count);
+  // RGBA bytes read as one little-endian word are the ColorValue with the
+  // alpha in the top byte; alpha below 128 (top bit clear) marks a
+  // transparent pixel.
+  std::vector<ColorValue> pixels(count);
   ColorValue anyTransparent = 0;
   const unsigned char* rgba = png->rgba.get();
-  for (std::size_t i = 0; i < count; ++i, rgba += 4) {
-    const ColorValue flag = rgba[3] < 128 ? kTransparentFlag : 0;
-    pixels.push_back(RgbToColor(rgba[0], rgba[1], rgba[2]) | flag);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t word;
+    std::memcpy(&word, rgba + 4 * i, 4);
+    const ColorValue flag = (~word >> 31) * kTransparentFlag;
+    pixels[i] = (word & kRgbMask) | flag;
     anyTransparent |= flag;
   }
   // A colour with a top byte matches no stored pixel: with no transparent

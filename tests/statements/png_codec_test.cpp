@@ -1,0 +1,89 @@
+// The PNG decoder widens the common 8-bit modes itself; whatever path a
+// PNG takes, the RGBA samples must be exactly the codec's own.
+
+#include "statements/png_codec.h"
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tessaline {
+namespace {
+
+struct Mode {
+  std::string name;
+  LodePNGColorType type;
+  unsigned depth;
+  bool key = false;          // a tRNS colour key (grey and RGB)
+  unsigned paletteSize = 0;  // for palette images
+};
+
+// Encodes w x h raw samples in exactly `mode`, without the codec's choice.
+std::vector<unsigned char> Encode(const Mode& mode, unsigned w, unsigned h,
+                                  const std::vector<unsigned char>& raw) {
+  LodePNGState state;
+  lodepng_state_init(&state);
+  state.encoder.auto_convert = 0;
+  for (LodePNGColorMode* m : {&state.info_raw, &state.info_png.color}) {
+    m->colortype = mode.type;
+    m->bitdepth = mode.depth;
+    m->key_defined = mode.key;
+    m->key_r = m->key_g = m->key_b = 7;
+    for (unsigned i = 0; i < mode.paletteSize; ++i) {
+      const unsigned char rgba[4] = {static_cast<unsigned char>(i * 3), static_cast<unsigned char>(255 - i),
+                                     static_cast<unsigned char>(i * 7), static_cast<unsigned char>(i % 3 ? 255 : i)};
+      lodepng_palette_add(m, rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
+  }
+  unsigned char* out = nullptr;
+  std::size_t size = 0;
+  const unsigned error = lodepng_encode(&out, &size, raw.data(), w, h, &state);
+  lodepng_state_cleanup(&state);
+  EXPECT_EQ(error, 0u) << mode.name << ": " << lodepng_error_text(error);
+  std::vector<unsigned char> png(out, out + size);
+  std::free(out);
+  return png;
+}
+
+TEST(DecodeRgbaPng, GivesTheCodecsOwnSamplesInEveryMode) {
+  const unsigned w = 13, h = 5;
+  const Mode modes[] = {
+      {"rgb8", LCT_RGB, 8},          {"rgb8 keyed", LCT_RGB, 8, true},
+      {"grey8", LCT_GREY, 8},        {"grey8 keyed", LCT_GREY, 8, true},
+      {"rgba8", LCT_RGBA, 8},        {"palette8", LCT_PALETTE, 8, false, 200},
+      {"palette4", LCT_PALETTE, 4, false, 16}, {"palette2", LCT_PALETTE, 2, false, 4},
+      {"palette1", LCT_PALETTE, 1, false, 2},  {"palette4 short", LCT_PALETTE, 4, false, 9},
+      {"grey1", LCT_GREY, 1},
+      {"grey-alpha8", LCT_GREY_ALPHA, 8},      {"rgba16", LCT_RGBA, 16},
+  };
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    LodePNGColorMode m;
+    lodepng_color_mode_init(&m);
+    m.colortype = mode.type;
+    m.bitdepth = mode.depth;
+    std::vector<unsigned char> raw(lodepng_get_raw_size(w, h, &m));
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>((i * 37 + i / 5) % 251);
+    if (mode.type == LCT_PALETTE && mode.depth == 8)
+      for (auto& b : raw) b %= mode.paletteSize;
+    if (mode.key) raw[0] = raw[1] = raw[2] = 7;  // some pixels match the key
+    const std::vector<unsigned char> png = Encode(mode, w, h, raw);
+
+    unsigned char* expected = nullptr;
+    unsigned ew = 0, eh = 0;
+    ASSERT_EQ(lodepng_decode32(&expected, &ew, &eh, png.data(), png.size()), 0u);
+    const auto ours = DecodeRgbaPng(png.data(), png.size(), 8192);
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(ours->width, w);
+    EXPECT_EQ(ours->height, h);
+    EXPECT_EQ(std::memcmp(ours->rgba.get(), expected, w * h * 4), 0);
+    std::free(expected);
+  }
+}
+
+}  // namespace
+}  // namespace tessaline
