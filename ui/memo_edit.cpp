@@ -366,6 +366,12 @@ bool IsTypedText(const QKeyEvent* event) {
   return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == QLatin1Char('\t'); });
 }
 
+// Typing that no shortcut may take: text with no modifier but Shift.
+bool IsPlainTyping(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers others = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
+  return others == Qt::NoModifier && IsTypedText(event);
+}
+
 }  // namespace
 
 const MemoEdit::KeyMove* MemoEdit::FindMove(const QKeyEvent* event) {
@@ -438,7 +444,7 @@ bool MemoEdit::IsEditingKey(const QKeyEvent* event) {
       QKeySequence::Delete, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
       QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator,
   };
-  return IsRedoKey(event) || FindMove(event) != nullptr || IsTypedText(event) ||
+  return IsRedoKey(event) || FindMove(event) != nullptr || IsPlainTyping(event) ||
          std::any_of(std::begin(kKeys), std::end(kKeys), [&](QKeySequence::StandardKey k) { return event->matches(k); });
 }
 

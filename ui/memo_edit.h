@@ -52,9 +52,10 @@ class MemoEdit : public QFrame {
  public:
   // The undo history keeps at most this many steps, and drops its oldest
   // steps while the text they hold passes kMaxHistoryBytes (a step larger
-  // than that on its own is not kept). A replaced 50 MB statement fits.
+  // than that on its own is not kept). A replaced or pasted 50 MB statement
+  // fits once; two of them do not.
   static constexpr int kMaxHistorySteps = 1000;
-  static constexpr std::size_t kMaxHistoryBytes = std::size_t{128} << 20;
+  static constexpr std::size_t kMaxHistoryBytes = std::size_t{64} << 20;
 
   explicit MemoEdit(QWidget* parent = nullptr);
   ~MemoEdit() override;
@@ -210,7 +211,6 @@ class MemoEdit : public QFrame {
   static bool MimeText(const QMimeData* data, QByteArray* utf8);
   static bool ClipboardHasText();
 
-  QString& EditableLine(int line);
   int LineLength(int line) const { return Length(lines_[static_cast<std::size_t>(line)]); }
   TextPosition End() const { return TextPosition{LineCount() - 1, LineLength(LineCount() - 1)}; }
   Fragment CopyOf(TextPosition from, TextPosition to) const;

@@ -107,6 +107,12 @@ MemoEdit::Line MemoEdit::Slice(const Line& line, int begin, int end) {
 MemoEdit::Line MemoEdit::Joined(Line first, Line second) {
   if (Length(second) == 0) return first;
   if (Length(first) == 0) return second;
+  if (second.own && Length(first) < Length(second)) {
+    // A short head onto a long line, as a run of Backspace gathers what it
+    // took: QString keeps room at the front, so this costs the head alone.
+    second.text.prepend(TextOf(first));
+    return second;
+  }
   QString text = first.own ? std::move(first.text) : QString(Latin1(first.ascii));
   if (second.own) {
     text += second.text;
@@ -136,8 +142,7 @@ MemoEdit::Fragment MemoEdit::FragmentOfUtf8(const QByteArray& utf8) {
   }
   // The lines go into one buffer without their breaks, as a statement's do.
   auto buffer = std::make_shared<StatementLines>();
-  const std::size_t breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  char* out = buffer->Allocate(text.size(), breaks + 1);
+  char* out = buffer->Allocate(text.size(), 0);  // the line ends grow as found
   std::size_t length = 0;
   ForEachLine(text, [&](std::size_t begin, std::size_t end) {
     std::memcpy(out + length, text.data() + begin, end - begin);
@@ -211,12 +216,6 @@ MemoEdit::Buffers MemoEdit::Referenced(const std::vector<Line>& lines, const Buf
 // The text
 
 QString MemoEdit::LineText(int line) const { return TextOf(lines_[static_cast<std::size_t>(line)]); }
-
-QString& MemoEdit::EditableLine(int line) {
-  Line& l = lines_[static_cast<std::size_t>(line)];
-  if (!l.own) l = OwnLine(QString(Latin1(l.ascii)));
-  return l.text;
-}
 
 QString MemoEdit::toPlainText() const {
   qsizetype size = 0;

@@ -7,7 +7,9 @@
 // again, N x N at zoom 20; 4096 within 2x of 10.
 // BM_Button2Click/2048 against BM_WriteDimgrob/2048: "Get DIMGROB From
 // Picture" end to end (statement into Memo1 and onto the clipboard) at most
-// 5x the writer alone.
+// 5x the writer alone. Memo1's undo history keeps the statements it
+// replaced, so the memory a click uses settles only after a few clicks; a
+// second of warming up first measures the steady state.
 
 #include <benchmark/benchmark.h>
 
@@ -120,7 +122,7 @@ void BM_Button2Click(benchmark::State& state) {
   }
   state.counters["memo_lines"] = form->Memo1->LineCount();
 }
-BENCHMARK(BM_Button2Click)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Button2Click)->Arg(2048)->MinWarmUpTime(1.0)->Unit(benchmark::kMillisecond);
 
 void BM_WriteDimgrob(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
