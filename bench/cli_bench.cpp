@@ -1,0 +1,77 @@
+// Where tessaline-cli's time goes on `dimgrob` of a 4096 x 4096 PNG: the
+// PNG decode alone, the decode with the conversion into a Picture, the
+// statement writing, and the whole conversion in memory (file reading and
+// the write to standard output left out). Two pictures: few colours in
+// large blocks (a typical sprite sheet, compresses well) and random colours
+// (the codec's worst case).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bench/bench_pictures.h"
+#include "cli/image_files.h"
+#include "statements/dimgrob_writer.h"
+#include "statements/png_codec.h"
+
+namespace tessaline {
+namespace {
+
+std::vector<std::uint8_t> MakePng(bool random) {
+  constexpr int kSide = 4096;
+  Picture picture = random ? bench::RandomPicture(kSide, kSide) : Picture();
+  if (!random) {
+    std::vector<ColorValue> pixels(std::size_t{kSide} * kSide);
+    const ColorValue palette[] = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 0xFFFF00, 0x808080};
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        pixels[std::size_t(y) * kSide + x] = palette[(x / 64 * 37 + y / 64 * 91) % 7];
+    picture.Replace(kSide, kSide, std::move(pixels));
+  }
+  return cli::EncodePng(picture);
+}
+
+const std::vector<std::uint8_t>& Png(bool random) {
+  static const std::vector<std::uint8_t> blocks = MakePng(false);
+  static const std::vector<std::uint8_t> noise = MakePng(true);
+  return random ? noise : blocks;
+}
+
+void Cases(benchmark::internal::Benchmark* b) {
+  b->ArgName("random")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+void BM_CliPngDecode(benchmark::State& state) {
+  const auto& png = Png(state.range(0) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeRgbaPng(png.data(), png.size(), Picture::kMaxSide));
+}
+BENCHMARK(BM_CliPngDecode)->Apply(Cases);
+
+void BM_CliDecodeImage(benchmark::State& state) {
+  const auto& png = Png(state.range(0) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(cli::DecodeImage(png, TransparentMarker));
+}
+BENCHMARK(BM_CliDecodeImage)->Apply(Cases);
+
+void BM_CliWriteStatement(benchmark::State& state) {
+  const auto image = cli::DecodeImage(Png(state.range(0) != 0), TransparentMarker);
+  for (auto _ : state) {
+    const auto lines = WriteDimgrobStatement("4096", "4096", image.picture, image.transparentColor);
+    benchmark::DoNotOptimize(lines.Text().data());
+  }
+}
+BENCHMARK(BM_CliWriteStatement)->Apply(Cases);
+
+void BM_CliDimgrobInMemory(benchmark::State& state) {
+  const auto& png = Png(state.range(0) != 0);
+  for (auto _ : state) {
+    const auto image = cli::DecodeImage(png, TransparentMarker);
+    const auto lines = WriteDimgrobStatement("4096", "4096", image.picture, image.transparentColor);
+    benchmark::DoNotOptimize(lines.Text().data());
+  }
+}
+BENCHMARK(BM_CliDimgrobInMemory)->Apply(Cases);
+
+}  // namespace
+}  // namespace tessaline
