@@ -98,7 +98,8 @@ TextPosition MemoEdit::Moved(TextPosition p, Move move) const {
       if (p.column < length) {
         ++p.column;
         // A surrogate pair is one character.
-        if (p.column < length && CharAt(line, p.column - 1).isHighSurrogate() && CharAt(line, p.column).isLowSurrogate()) {
+        if (p.column < length && CharAt(line, p.column - 1).isHighSurrogate() &&
+            CharAt(line, p.column).isLowSurrogate()) {
           ++p.column;
         }
       } else if (p.line + 1 < LineCount()) {
@@ -324,7 +325,8 @@ void MemoEdit::paintEvent(QPaintEvent* event) {
         const QRect band(area.left() + s1 * width - xOffset_, top, (s2 - s1) * width, height);
         painter.fillRect(band, palette().highlight());
         painter.setPen(palette().color(QPalette::HighlightedText));
-        painter.drawText(QPoint(band.left(), top + ascent), TextOf(Slice(lines_[static_cast<std::size_t>(line)], s1, s2)));
+        const QString selected = TextOf(Slice(lines_[static_cast<std::size_t>(line)], s1, s2));
+        painter.drawText(QPoint(band.left(), top + ascent), selected);
       }
     }
   }
@@ -368,7 +370,8 @@ bool IsTypedText(const QKeyEvent* event) {
 
 // Typing that no shortcut may take: text with no modifier but Shift.
 bool IsPlainTyping(const QKeyEvent* event) {
-  const Qt::KeyboardModifiers others = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
+  const Qt::KeyboardModifiers others =
+      event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
   return others == Qt::NoModifier && IsTypedText(event);
 }
 
@@ -445,7 +448,8 @@ bool MemoEdit::IsEditingKey(const QKeyEvent* event) {
       QKeySequence::InsertParagraphSeparator, QKeySequence::InsertLineSeparator,
   };
   return IsRedoKey(event) || FindMove(event) != nullptr || IsPlainTyping(event) ||
-         std::any_of(std::begin(kKeys), std::end(kKeys), [&](QKeySequence::StandardKey k) { return event->matches(k); });
+         std::any_of(std::begin(kKeys), std::end(kKeys),
+                     [&](QKeySequence::StandardKey k) { return event->matches(k); });
 }
 
 bool MemoEdit::event(QEvent* event) {
@@ -504,17 +508,12 @@ void MemoEdit::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 // The input method sees the caret's line, or the part of a long line around
-// the caret.
-int MemoEdit::SurroundingStart() const {
-  return std::max(0, std::min(cursor_.column, anchor_.line == cursor_.line ? anchor_.column : cursor_.column) -
-                         kSurroundingReach);
-}
-
+// the caret; a selection reaching further ends at that part's edge.
 QVariant MemoEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
   const Line& line = lines_[static_cast<std::size_t>(cursor_.line)];
-  const int start = SurroundingStart();
-  const int anchor = anchor_.line == cursor_.line ? anchor_.column : cursor_.column;
-  const int end = std::min(Length(line), std::max(cursor_.column, anchor) + kSurroundingReach);
+  const int start = std::max(0, cursor_.column - kSurroundingReach);
+  const int end = std::min(Length(line), cursor_.column + kSurroundingReach);
+  const int anchor = anchor_.line == cursor_.line ? std::clamp(anchor_.column, start, end) : cursor_.column;
   switch (query) {
     case Qt::ImEnabled:
       return true;
@@ -535,8 +534,7 @@ QVariant MemoEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImTextAfterCursor:
       return TextOf(Slice(line, cursor_.column, end));
     case Qt::ImCurrentSelection:
-      return anchor_.line == cursor_.line ? TextOf(Slice(line, std::min(anchor, cursor_.column), std::max(anchor, cursor_.column)))
-                                          : QString();
+      return TextOf(Slice(line, std::min(anchor, cursor_.column), std::max(anchor, cursor_.column)));
     default:
       return QFrame::inputMethodQuery(query);
   }

@@ -252,7 +252,6 @@ class MemoEdit : public QFrame {
   QRect TextArea() const;
   QRect CaretRect() const;
   QString ShownText(int line, int first, int count) const;
-  int SurroundingStart() const;
   void EnsureCursorVisible();
   void CursorMoved();
   void Changed();

@@ -91,7 +91,8 @@ int MemoEdit::Length(const Line& line) {
 QString MemoEdit::TextOf(const Line& line) { return line.own ? line.text : QString(Latin1(line.ascii)); }
 
 QChar MemoEdit::CharAt(const Line& line, int column) {
-  return line.own ? line.text.at(column) : QChar(static_cast<unsigned char>(line.ascii[static_cast<std::size_t>(column)]));
+  if (line.own) return line.text.at(column);
+  return QChar(static_cast<unsigned char>(line.ascii[static_cast<std::size_t>(column)]));
 }
 
 MemoEdit::Line MemoEdit::Slice(const Line& line, int begin, int end) {
@@ -100,7 +101,9 @@ MemoEdit::Line MemoEdit::Slice(const Line& line, int begin, int end) {
   end = std::clamp(end, begin, length);
   if (begin == 0 && end == length) return line;
   if (begin == end) return Line{};
-  if (!line.own) return ViewLine(line.ascii.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+  if (!line.own) {
+    return ViewLine(line.ascii.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+  }
   return OwnLine(line.text.mid(begin, end - begin));
 }
 
@@ -189,7 +192,8 @@ std::size_t MemoEdit::BytesOf(const Fragment& fragment) {
 }
 
 TextPosition MemoEdit::After(TextPosition at, const Fragment& text) {
-  if (text.lines.size() <= 1) return TextPosition{at.line, at.column + (text.lines.empty() ? 0 : Length(text.lines[0]))};
+  if (text.lines.empty()) return at;
+  if (text.lines.size() == 1) return TextPosition{at.line, at.column + Length(text.lines[0])};
   return TextPosition{at.line + static_cast<int>(text.lines.size()) - 1, Length(text.lines.back())};
 }
 

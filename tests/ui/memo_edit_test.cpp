@@ -460,6 +460,7 @@ class MemoEditTest : public QObject {
     QCOMPARE(memo_->toPlainText(), QString("ab"));  // not in the text until committed
     const QRect caret = memo_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     QVERIFY(caret.left() > At(0, 1).x());  // after the composed character
+    QVERIFY(!memo_->grab().isNull());       // drawn in the line
     QInputMethodEvent commit;
     commit.setCommitString(QString::fromUtf8("\u65e5\u672c"));
     QApplication::sendEvent(memo_.get(), &commit);
@@ -476,6 +477,14 @@ class MemoEditTest : public QObject {
     QCOMPARE(memo_->toPlainText(), QString::fromUtf8("a\u65e5\u672cb"));
     Keys(Qt::Key_Z, 1, Qt::ControlModifier);
     QCOMPARE(memo_->toPlainText(), QString("ab"));
+    // Of a long line the input method sees the part around the caret.
+    memo_->setPlainText(QString(5000, 'x'));
+    memo_->SetCursorPosition(TextPosition{0, 1000});
+    memo_->SetCursorPosition(TextPosition{0, 3000}, true);
+    QCOMPARE(memo_->inputMethodQuery(Qt::ImSurroundingText).toString().size(), 1024);
+    QCOMPARE(memo_->inputMethodQuery(Qt::ImCursorPosition).toInt(), 512);
+    QCOMPARE(memo_->inputMethodQuery(Qt::ImAnchorPosition).toInt(), 0);
+    QCOMPARE(memo_->inputMethodQuery(Qt::ImCurrentSelection).toString().size(), 512);
   }
 
   void largePasteKeptAsItCame() {
