@@ -5,8 +5,8 @@
 // - Every position a helper returns lies between the position it was given
 //   and the length + 1, and what it stepped over is what it should skip.
 // - GetWord gives a piece of the text (less its quotes when quoted), and
-//   GetNumberField a piece of the searched part that begins and ends with a
-//   digit.
+//   GetNumberField a piece of the 1000 characters it searches that begins
+//   and ends with a digit.
 // - TextToInt agrees with a plain reading of its rules built on
 //   std::from_chars, and reads back every number written in decimal.
 
