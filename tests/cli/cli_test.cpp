@@ -61,8 +61,10 @@ class Cli : public ::testing::Test {
   Result Run(const std::vector<std::string>& args, const std::string& input = "") const {
     WriteAll(File("stdin"), input);
     std::string command = Quote(TESSALINE_CLI);
-    for (const auto& a : args) command += " " + Quote(a);
-    command += " <" + Quote(File("stdin")) + " >" + Quote(File("stdout")) + " 2>" + Quote(File("stderr"));
+    for (const auto& a : args) command.append(" ").append(Quote(a));
+    command.append(" <").append(Quote(File("stdin")));
+    command.append(" >").append(Quote(File("stdout")));
+    command.append(" 2>").append(Quote(File("stderr")));
     const int status = std::system(command.c_str());
     Result r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

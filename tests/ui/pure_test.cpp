@@ -62,7 +62,9 @@ TEST(Stretch, SpansAndPixelsAgreeWhenSqueezedOrStretched) {
       covered += span.last - span.first;
     }
     EXPECT_EQ(covered, view) << view << " over " << pic;
-    if (pic <= view) EXPECT_EQ(StretchedPixel(view - 1, view, pic), pic - 1);
+    if (pic <= view) {
+      EXPECT_EQ(StretchedPixel(view - 1, view, pic), pic - 1);
+    }
   }
   // Large sides do not overflow.
   EXPECT_EQ(StretchedPixel(81919, 81920, 4096), 4095);
