@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench/bench_pictures.h"
-#include "cli/image_files.h"
+#include "statements/image_files.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/png_codec.h"
 
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> MakePng(bool random) {
         pixels[std::size_t(y) * kSide + x] = palette[(x / 64 * 37 + y / 64 * 91) % 7];
     picture.Replace(kSide, kSide, std::move(pixels));
   }
-  return cli::EncodePng(picture);
+  return EncodePng(picture);
 }
 
 const std::vector<std::uint8_t>& Png(bool random) {
@@ -50,12 +50,12 @@ BENCHMARK(BM_CliPngDecode)->Apply(Cases);
 
 void BM_CliDecodeImage(benchmark::State& state) {
   const auto& png = Png(state.range(0) != 0);
-  for (auto _ : state) benchmark::DoNotOptimize(cli::DecodeImage(png, TransparentMarker));
+  for (auto _ : state) benchmark::DoNotOptimize(DecodeImage(png, TransparentMarker));
 }
 BENCHMARK(BM_CliDecodeImage)->Apply(Cases);
 
 void BM_CliWriteStatement(benchmark::State& state) {
-  const auto image = cli::DecodeImage(Png(state.range(0) != 0), TransparentMarker);
+  const auto image = DecodeImage(Png(state.range(0) != 0), TransparentMarker);
   for (auto _ : state) {
     const auto lines = WriteDimgrobStatement("4096", "4096", image.picture, image.transparentColor);
     benchmark::DoNotOptimize(lines.Text().data());
@@ -66,7 +66,7 @@ BENCHMARK(BM_CliWriteStatement)->Apply(Cases);
 void BM_CliDimgrobInMemory(benchmark::State& state) {
   const auto& png = Png(state.range(0) != 0);
   for (auto _ : state) {
-    const auto image = cli::DecodeImage(png, TransparentMarker);
+    const auto image = DecodeImage(png, TransparentMarker);
     const auto lines = WriteDimgrobStatement("4096", "4096", image.picture, image.transparentColor);
     benchmark::DoNotOptimize(lines.Text().data());
   }

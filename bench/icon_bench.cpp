@@ -92,7 +92,7 @@ void BM_ReadIcon(benchmark::State& state) {
   editor.SetWidthText(std::to_string(picture.GetWidth()));
   editor.SetHeightText(std::to_string(picture.GetHeight()));
   for (auto _ : state) {
-    if (!ReadIconStatement(text, editor)) state.SkipWithError("statement not read");
+    if (!ReadIconStatement(text, editor).pictureRead) state.SkipWithError("statement not read");
     benchmark::DoNotOptimize(editor.GetPicture().Pixels().data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(picture.Pixels().size()) * state.iterations());

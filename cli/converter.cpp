@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/image_files.h"
+#include "statements/image_files.h"
 #include "cli/io.h"
 #include "core/failure.h"
 #include "core/int_text.h"

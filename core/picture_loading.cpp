@@ -37,7 +37,18 @@ std::string FullPath(const std::filesystem::path& path) {
   throw Failure("Cannot open file \"" + FullPath(path) + "\". " + std::strerror(error));
 }
 
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
+}  // namespace
+
+std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path) {
+  // Only regular files are read: opening a pipe or a device waits for, or
+  // reads without end from, whatever is behind it. (A folder fails below as
+  // a file that cannot be read.)
+  std::error_code statusError;
+  const std::filesystem::file_status status = std::filesystem::status(path, statusError);
+  if (!statusError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+      !std::filesystem::is_directory(status)) {
+    throw Failure(path.filename().string() + " is not a regular file");
+  }
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) CannotOpen(path, errno);
@@ -63,8 +74,9 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
         }
         break;
       }
-      // Something that is not a BMP file at all is refused from its first bytes.
-      if (bytes.size() >= 14 && (bytes[0] != 'B' || bytes[1] != 'M')) break;
+      // Something that is neither a BMP nor a PNG file is refused from its
+      // first bytes.
+      if (bytes.size() >= 14 && !(bytes[0] == 'B' && bytes[1] == 'M') && !(bytes[0] == 0x89 && bytes[1] == 'P')) break;
     }
   } catch (const std::bad_alloc&) {
     throw OutOfResources();
@@ -72,15 +84,13 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
   return bytes;
 }
 
-}  // namespace
-
 void LoadFromMemory(Picture& picture, std::span<const std::uint8_t> bytes) {
   BmpImage image = DecodeBmp(bytes);
   picture.Replace(image.width, image.height, std::move(image.pixels));
 }
 
 void LoadFromFile(Picture& picture, const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> bytes = ReadFile(path);
+  const std::vector<std::uint8_t> bytes = ReadPictureFile(path);
   LoadFromMemory(picture, bytes);
 }
 

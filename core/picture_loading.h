@@ -22,6 +22,13 @@ namespace tessaline {
 // <the system's reason>". The file's name and extension play no part.
 void LoadFromFile(Picture& picture, const std::filesystem::path& path);
 
+// The bytes of a picture file, as LoadFromFile reads them: at most as many
+// as the largest picture needs (a longer file is cut there), and only the
+// first megabyte of a file that is neither BMP nor PNG. Fails with "Cannot
+// open file ..." as LoadFromFile does, and with "<name> is not a regular
+// file" for a pipe, a socket or a device, which are never opened.
+std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path);
+
 // The same on bytes already in memory.
 void LoadFromMemory(Picture& picture, std::span<const std::uint8_t> bytes);
 

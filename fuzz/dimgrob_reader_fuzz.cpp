@@ -2,12 +2,14 @@
 //
 // The first input byte picks what the rest is:
 // - bits 0-1 = 0 or 1: a pasted text, read with ReadDimgrobStatement into an
-//   editor whose start is picked by bits 2-4. Every pixel the reader says it
-//   wrote must hold the colour of its literal as a plain reading of the text
-//   finds it (each "#" after the first "{", its hexadecimal digits, the last
-//   16 of them when there are more), every other pixel must keep the colour
-//   it had when the reading began, and the size must not move while
-//   Importing is set.
+//   editor whose start is picked by bits 2-4. A text the reader refuses must
+//   be one without a literal or with a size it cannot take, and must leave
+//   the editor as it was. Otherwise every pixel the reader says it wrote
+//   must hold the colour of its literal as a plain reading of the text finds
+//   it (each "#" after the first "{", its hexadecimal digits, the last 16 of
+//   them when there are more), every other pixel must keep the colour it had
+//   when the reading began, and the size must not move while Importing is
+//   set.
 // - bits 0-1 = 2 or 3: a small picture made from the rest, written by
 //   WriteDimgrobStatement and read back; every pixel must come back as the
 //   calculator colour it was written as.
@@ -54,46 +56,54 @@ std::vector<std::uint64_t> PlainLiterals(std::string_view text, std::size_t want
   return values;
 }
 
-// A size the size change would give the Picture, or -1.
-std::int64_t SideOf(const std::string& boxText) {
-  const auto v = TextToInt(boxText);
-  return v && *v >= 0 && *v <= Picture::kMaxSide ? *v : -1;
-}
-
 void ReadPastedText(unsigned options, std::string_view text) {
   WatchedEditor editor;
   StartEditor(editor, options >> 2);
+  const std::string startWidth = editor.WidthText();
+  const std::string startHeight = editor.HeightText();
+  const int startSizeChanges = editor.sizeChanges;
+  const PictureCopy start = PictureCopy::Of(editor.GetPicture());
 
+  const std::size_t comma = text.find(',');
+  const std::size_t from = comma == std::string_view::npos ? 1 : comma + 2;
+  const std::string widthText = GetNumberField(text, from, 1);
+  const std::string heightText = GetNumberField(text, from, 2);
+  const auto w = TextToInt(widthText);
+  const auto h = TextToInt(heightText);
+  const bool inBound = w && h && *w >= 0 && *h >= 0 && *w <= Picture::kMaxSide && *h <= Picture::kMaxSide;
   // A text that asks for a picture of millions of pixels is read like any
   // other, but copying and comparing those would slow the search for little:
   // sizes up to the bound are the size change's tests' business.
-  const std::size_t comma = text.find(',');
-  const std::size_t from = comma == std::string_view::npos ? 1 : comma + 2;
-  std::string widthText = GetNumberField(text, from, 1);
-  std::string heightText = GetNumberField(text, from, 2);
-  if (widthText.empty()) widthText = editor.WidthText();
-  if (heightText.empty()) heightText = editor.HeightText();
-  const std::int64_t w = std::max<std::int64_t>(SideOf(widthText), editor.GetPicture().GetWidth());
-  const std::int64_t h = std::max<std::int64_t>(SideOf(heightText), editor.GetPicture().GetHeight());
-  if (w * h > (std::int64_t{1} << 20)) return;
+  if (inBound && std::int64_t{*w} * *h > (std::int64_t{1} << 20)) return;
+  const std::size_t brace = text.find('{');
+  const bool anyLiteral = text.find('#', brace == std::string_view::npos ? 0 : brace + 1) != std::string_view::npos;
 
-  ReadDimgrobStatement(text, editor);
-
+  const ReadReport report = ReadDimgrobStatement(text, editor);
   FUZZ_CHECK(!editor.Importing());
+  if (!report.pictureRead) {
+    // Refused, with a reason, and only when the text is no statement or its
+    // size cannot be taken; then nothing changed.
+    FUZZ_CHECK(!report.problem.empty());
+    FUZZ_CHECK(!(inBound && (anyLiteral || *w == 0 || *h == 0)));
+    FUZZ_CHECK(editor.importStarts == 0 && editor.sizeChanges == startSizeChanges);
+    FUZZ_CHECK(editor.WidthText() == startWidth && editor.HeightText() == startHeight);
+    FUZZ_CHECK(start.SameAs(editor.GetPicture()));
+    return;
+  }
+  FUZZ_CHECK(inBound);
   FUZZ_CHECK(editor.importStarts == 1);
   FUZZ_CHECK(editor.WidthText() == widthText);
   FUZZ_CHECK(editor.HeightText() == heightText);
   const Picture& picture = editor.GetPicture();
   const PictureCopy& before = editor.atImport;
   FUZZ_CHECK(picture.GetWidth() == before.width && picture.GetHeight() == before.height);
-  if (SideOf(widthText) >= 0 && SideOf(heightText) >= 0) {
-    FUZZ_CHECK(picture.GetWidth() == SideOf(widthText));
-    FUZZ_CHECK(picture.GetHeight() == SideOf(heightText));
-  }
+  FUZZ_CHECK(picture.GetWidth() == *w && picture.GetHeight() == *h);
 
   const std::size_t pixels = picture.Pixels().size();
   const std::vector<std::uint64_t> literals = PlainLiterals(text, (pixels + 3) / 4);
   const std::size_t read = std::min(pixels, 4 * literals.size());
+  FUZZ_CHECK(report.pixelsRead == read);
+  FUZZ_CHECK(report.problem.empty() == (read == pixels));
   for (std::size_t i = 0; i < pixels; ++i) {
     const ColorValue expected =
         i < read ? CalcColorToColor(static_cast<CalcColor>(literals[i / 4] >> (16 * (i % 4))))

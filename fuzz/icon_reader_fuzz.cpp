@@ -9,7 +9,7 @@
 // - bits 0-1 = 1: a pasted text that begins with "ICON" or "icon" (bit 2).
 // - bits 0-1 = 2 or 3: a small picture made from the rest, written by
 //   WriteIconStatement and read back: the same size and pixels, the
-//   transparent ones as TransparentMarker.
+//   transparent ones in the reading editor's transparent colour.
 //
 // For a pasted statement: a read that fails changes nothing; one that
 // succeeds gives the Picture the PNG's size and the pixels the codec decodes
@@ -148,7 +148,7 @@ void ReadPastedStatement(std::string_view text) {
 
   gLargestAllocation = 0;
   gWatching = true;
-  const bool read = ReadIconStatement(text, editor);
+  const bool read = ReadIconStatement(text, editor).pictureRead;
   gWatching = false;
   FUZZ_CHECK(gLargestAllocation.load() <= AllocationBound(png, text.size()));
   FUZZ_CHECK(!editor.Importing());
@@ -197,13 +197,17 @@ void WriteAndReadBack(unsigned options, InputBytes& in) {
       options & 8 ? picture.Pixels()[in.Byte() % picture.Pixels().size()] : TransparentMarker;
   const std::string text = WriteIconStatement(picture, transparent);
 
+  // Read with the same transparent swatch (bit 4), the picture comes back
+  // as it was; with the start colour, its transparent pixels as the marker.
   WatchedEditor editor;
-  FUZZ_CHECK(ReadIconStatement(text, editor));
+  const ColorValue readTransparent = options & 16 ? transparent : TransparentMarker;
+  editor.SetTransparentColor(readTransparent);
+  FUZZ_CHECK(ReadIconStatement(text, editor).pictureRead);
   const Picture& read = editor.GetPicture();
   FUZZ_CHECK(read.GetWidth() == width && read.GetHeight() == height);
   for (std::size_t i = 0; i < picture.Pixels().size(); ++i) {
     const ColorValue c = picture.Pixels()[i];
-    FUZZ_CHECK(read.Pixels()[i] == (c == transparent ? TransparentMarker : c));
+    FUZZ_CHECK(read.Pixels()[i] == (c == transparent ? readTransparent : c));
   }
 }
 

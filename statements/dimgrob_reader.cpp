@@ -1,11 +1,15 @@
 #include "statements/dimgrob_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/calc_color.h"
+#include "core/failure.h"
+#include "core/int_text.h"
 #include "statements/hex_digits.h"
 #include "statements/importing_scope.h"
 #include "statements/words.h"
@@ -79,14 +83,25 @@ const ColorValue* CalcColorTable() {
   return table.data();
 }
 
+// The table with every transparent calculator colour (bit 15 set) giving
+// `transparent` instead of the TransparentMarker.
+std::vector<ColorValue> CalcColorTableWith(ColorValue transparent) {
+  std::vector<ColorValue> colors(CalcColorTable(), CalcColorTable() + (std::size_t{1} << 16));
+  std::fill(colors.begin() + kCalcTransparentBit, colors.end(), transparent);
+  return colors;
+}
+
 // Writes the Picture's pixels, row by row from the top left, four from each
 // literal, until the pixels or the literals run out. Literals run on across
-// row ends. Returns how many pixels were written.
-std::size_t ReadPixels(std::string_view pixelText, Picture& picture) {
+// row ends; transparent pixels take `transparent`. Returns how many pixels
+// were written.
+std::size_t ReadPixels(std::string_view pixelText, Picture& picture, ColorValue transparent) {
   const std::int32_t width = picture.GetWidth();
   const std::int32_t height = picture.GetHeight();
   if (width <= 0 || height <= 0) return 0;
-  const ColorValue* const colors = CalcColorTable();
+  std::vector<ColorValue> ownTable;
+  if (transparent != TransparentMarker) ownTable = CalcColorTableWith(transparent);
+  const ColorValue* const colors = ownTable.empty() ? CalcColorTable() : ownTable.data();
   LiteralCursor literals(pixelText.data(), pixelText.data() + pixelText.size());
   std::int32_t x = 0;
   std::int32_t y = 0;
@@ -119,7 +134,10 @@ std::size_t ReadPixels(std::string_view pixelText, Picture& picture) {
 
 std::string GetNumberField(std::string_view text, std::size_t from, int n) {
   if (from == 0 || from > text.size()) return {};
-  const std::string word = GetWord(text.substr(from - 1, kSizeFieldSearch), n, false);
+  // A comma ends a field as a blank does, so "(G1,2,3,{" holds 2 and 3.
+  std::string window(text.substr(from - 1, kSizeFieldSearch));
+  std::replace(window.begin(), window.end(), ',', ' ');
+  const std::string word = GetWord(window, n, false);
   std::size_t first = 0;
   std::size_t last = word.size();
   while (first < last && !IsDigit(word[first])) ++first;
@@ -127,27 +145,52 @@ std::string GetNumberField(std::string_view text, std::size_t from, int n) {
   return word.substr(first, last - first);
 }
 
-std::size_t ReadDimgrobStatement(std::string_view text, EditorState& editor) {
+ReadReport ReadDimgrobStatement(std::string_view text, EditorState& editor) {
   // The fields start right after the first comma (position c + 1, where c
   // counts from 1 and is 0 when there is no comma).
   const std::size_t comma = text.find(',');
   const std::size_t from = comma == std::string_view::npos ? 1 : comma + 2;
-
-  // A field without a digit would put a text into the box that the size
-  // change cannot read; leaving the box as it is reads the pixels at the
-  // size the user already sees.
   const std::string width = GetNumberField(text, from, 1);
-  if (!width.empty()) editor.SetWidthText(width);
   const std::string height = GetNumberField(text, from, 2);
-  if (!height.empty()) editor.SetHeightText(height);
+  const std::size_t brace = text.find('{');
+  const std::string_view pixelText = brace == std::string_view::npos ? text : text.substr(brace + 1);
+
+  // Everything is checked before the first box changes, so a text that
+  // cannot be read leaves the editor as it was.
+  const std::optional<std::int32_t> w = TextToInt(width);
+  const std::optional<std::int32_t> h = TextToInt(height);
+  const bool sized = w && h;
+  const bool noPixels = sized && (*w == 0 || *h == 0);
+  // Without a single literal the text is no statement, unless it is one of
+  // a picture without pixels, "DIMGROB_P(G?, 0, 0, {});".
+  if (pixelText.find('#') == std::string_view::npos && !noPixels) {
+    return {false, 0, "The text holds no DIMGROB_P or ICON statement"};
+  }
+  if (!sized) return {false, 0, "The statement's width and height are not numbers"};
+  try {
+    Picture::CheckSize(*w, *h);
+  } catch (const Failure& refused) {
+    return {false, 0, refused.what()};
+  }
+
+  editor.SetWidthText(width);
+  editor.SetHeightText(height);
+  Picture& picture = editor.GetPicture();
+  // The size change swallows its failures; one that could not make the grid
+  // leaves the Picture at another size, into which nothing is read.
+  if (picture.GetWidth() != *w || picture.GetHeight() != *h) return {false, 0, OutOfResources().what()};
 
   ImportingScope importing(editor);
-  const std::size_t brace = text.find('{');
-  const std::size_t read = ReadPixels(brace == std::string_view::npos ? text : text.substr(brace + 1),
-                                      editor.GetPicture());
+  const std::size_t read = ReadPixels(pixelText, picture, editor.TransparentColor());
   importing.End();
   editor.TrackBar1Change();
-  return read;
+
+  ReadReport report{true, read, {}};
+  const std::size_t count = editor.GetPicture().Pixels().size();
+  if (read < count) {
+    report.problem = "The statement ends after " + std::to_string(read) + " of its " + std::to_string(count) + " pixels";
+  }
+  return report;
 }
 
 }  // namespace tessaline

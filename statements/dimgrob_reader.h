@@ -12,23 +12,28 @@
 #include <string_view>
 
 #include "statements/editor_state.h"
+#include "statements/read_report.h"
 
 namespace tessaline {
 
 // Word n (from 1) of the at most 1000 characters from position `from`
-// (counted from 1), cut to the span from its first to its last decimal
-// digit. "" when the word holds no digit. What lies between the first and
+// (counted from 1), words ending at blanks and commas, cut to the span from
+// its first to its last decimal digit. "" when the word holds no digit. What lies between the first and
 // the last digit stays ("1x2").
 std::string GetNumberField(std::string_view text, std::size_t from, int n);
 
 // Puts the statement's width and height into the size boxes (each box that
 // changes runs the size change), then, with Importing set, writes the
-// Picture's pixels from the literals at the size the Picture then has.
-// Pixels beyond the last literal keep their colours; extra literals are
+// Picture's pixels from the literals at that size; pixels read as
+// transparent take the editor's transparent colour. Extra literals are
 // ignored. Ends by clearing Importing and running the size change once
-// more. A size field without a digit leaves its box alone, so the reading
-// goes on at the size the editor shows. Returns how many pixels got a
-// literal.
-std::size_t ReadDimgrobStatement(std::string_view text, EditorState& editor);
+// more.
+//
+// What it cannot read it reports, and changes nothing: a text without any
+// literal (unless its size gives a picture without pixels), size fields
+// the size change does not take as numbers, a size the Picture refuses.
+// A statement with fewer literals than pixels is read as far as it goes,
+// the other pixels keep their colours, and that is reported too.
+ReadReport ReadDimgrobStatement(std::string_view text, EditorState& editor);
 
 }  // namespace tessaline

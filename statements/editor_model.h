@@ -30,6 +30,10 @@ class EditorModel : public EditorState {
   bool Importing() const override { return importing_; }
   void SetImporting(bool importing) override { importing_ = importing; }
 
+  // TransparentMarker, as the transparent swatch starts every run.
+  ColorValue TransparentColor() const override { return transparentColor_; }
+  void SetTransparentColor(ColorValue color) { transparentColor_ = color; }
+
   // Unless Importing: PicWidth from the width box, PicHeight from the height
   // box, then the Picture's width and height, in that order. A failure at
   // any step ends the change silently and keeps what the steps before it
@@ -45,6 +49,7 @@ class EditorModel : public EditorState {
   std::int32_t picWidth_ = 0;
   std::int32_t picHeight_ = 0;
   bool importing_ = false;
+  ColorValue transparentColor_ = TransparentMarker;
   Picture picture_;
 };
 

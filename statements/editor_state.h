@@ -30,6 +30,11 @@ class EditorState {
   virtual bool Importing() const = 0;
   virtual void SetImporting(bool importing) = 0;
 
+  // The colour of the transparent swatch: pixels the readers find
+  // transparent take it, so that a statement read and written again keeps
+  // them transparent.
+  virtual ColorValue TransparentColor() const = 0;
+
   // The size change: unless Importing, reads both boxes and gives the
   // Picture their size; swallows its own failures.
   virtual void TrackBar1Change() = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/failure.h"
 #include "core/picture.h"
 #include "statements/hex_digits.h"
 #include "statements/importing_scope.h"
@@ -33,11 +34,11 @@ std::string_view DigitRun(std::string_view text) {
 // The value a decoded pixel gives the Picture: the four samples as one
 // little-endian number, so a pixel the writer made with alpha 0 is its
 // colour again, except that the writer's transparent pixel, black with
-// alpha 255, is the TransparentMarker.
-ColorValue PixelValue(const unsigned char* rgba) {
+// alpha 255, takes the transparent colour.
+ColorValue PixelValue(const unsigned char* rgba, ColorValue transparent) {
   const ColorValue v = ColorValue{rgba[0]} | (ColorValue{rgba[1]} << 8) |
                        (ColorValue{rgba[2]} << 16) | (ColorValue{rgba[3]} << 24);
-  return v == 0xFF000000u ? TransparentMarker : v;
+  return v == 0xFF000000u ? transparent : v;
 }
 
 }  // namespace
@@ -62,23 +63,27 @@ std::vector<unsigned char> HexPairsToBytes(std::string_view digits) {
   return bytes;
 }
 
-bool ReadIconStatement(std::string_view text, EditorState& editor) {
+ReadReport ReadIconStatement(std::string_view text, EditorState& editor) {
   const std::vector<unsigned char> png = HexPairsToBytes(DigitRun(text));
   const auto image = DecodeRgbaPng(png.data(), png.size(), Picture::kMaxSide);
-  if (!image) return false;
+  if (!image) return {false, 0, "The ICON statement holds no valid PNG image"};
 
-  editor.SetWidthText(std::to_string(image->width));
-  editor.SetHeightText(std::to_string(image->height));
-
-  ImportingScope importing(editor);
-  Picture& picture = editor.GetPicture();
   const auto width = static_cast<std::int32_t>(image->width);
   const auto height = static_cast<std::int32_t>(image->height);
+  editor.SetWidthText(std::to_string(width));
+  editor.SetHeightText(std::to_string(height));
+  Picture& picture = editor.GetPicture();
+  // The size change swallows its failures; one that could not make the grid
+  // leaves the Picture at another size, into which nothing is read.
+  if (picture.GetWidth() != width || picture.GetHeight() != height) return {false, 0, OutOfResources().what()};
+
+  ImportingScope importing(editor);
+  const ColorValue transparent = editor.TransparentColor();
   const unsigned char* pixel = image->rgba.get();
   for (std::int32_t y = 0; y < height; ++y)
-    for (std::int32_t x = 0; x < width; ++x, pixel += 4) picture.SetPixel(x, y, PixelValue(pixel));
+    for (std::int32_t x = 0; x < width; ++x, pixel += 4) picture.SetPixel(x, y, PixelValue(pixel, transparent));
   importing.End();
-  return true;
+  return {true, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), {}};
 }
 
 }  // namespace tessaline

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "statements/editor_state.h"
+#include "statements/read_report.h"
 
 namespace tessaline {
 
@@ -21,9 +22,10 @@ std::vector<unsigned char> HexPairsToBytes(std::string_view digits);
 
 // Decodes the statement's PNG, puts its width and height into the size
 // boxes (each box that changes runs the size change), then, with Importing
-// set, writes every decoded pixel. Returns whether a picture was read: when
-// the run holds no PNG the codec reads, or one with a side longer than the
-// Picture allows, nothing changes and the result is false.
-bool ReadIconStatement(std::string_view text, EditorState& editor);
+// set, writes every decoded pixel; the writer's transparent pixels take the
+// editor's transparent colour. When the run holds no PNG the codec reads,
+// or one with a side longer than the Picture allows, nothing changes and
+// the report says so.
+ReadReport ReadIconStatement(std::string_view text, EditorState& editor);
 
 }  // namespace tessaline

@@ -12,9 +12,12 @@ StatementKind KindOfStatement(std::string_view text) {
 
 StatementReadResult ReadStatement(std::string_view text, EditorState& editor) {
   const StatementKind kind = KindOfStatement(text);
-  if (kind == StatementKind::Icon) return {kind, ReadIconStatement(text, editor), 0};
-  const std::size_t pixels = ReadDimgrobStatement(text, editor);
-  return {kind, true, pixels};
+  if (kind == StatementKind::Icon) {
+    ReadReport report = ReadIconStatement(text, editor);
+    return {kind, report.pictureRead, 0, std::move(report.problem)};
+  }
+  ReadReport report = ReadDimgrobStatement(text, editor);
+  return {kind, report.pictureRead, report.pixelsRead, std::move(report.problem)};
 }
 
 }  // namespace tessaline

@@ -3,6 +3,7 @@
 // reading it into the editor.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "statements/editor_state.h"
@@ -18,13 +19,14 @@ StatementKind KindOfStatement(std::string_view text);
 
 struct StatementReadResult {
   StatementKind kind = StatementKind::Dimgrob;
-  // False only for an ICON statement whose PNG could not be read: then the
-  // editor is unchanged. A DIMGROB_P statement is always read, as far as
-  // its literals go.
+  // False when the editor is unchanged: the text held nothing the reader
+  // could read (see `problem`).
   bool pictureRead = false;
-  // For a DIMGROB_P statement: how many pixels got a literal. Fewer than
-  // the Picture has means the statement ended early.
+  // For a DIMGROB_P statement: how many pixels got a literal.
   std::size_t dimgrobPixelsRead = 0;
+  // What could not be read, for the user; empty when the picture was read
+  // whole.
+  std::string problem;
 };
 
 StatementReadResult ReadStatement(std::string_view text, EditorState& editor);

@@ -52,7 +52,7 @@ QImage ImageOnClipboard() {
   return QGuiApplication::clipboard()->image();
 }
 
-std::optional<ClipboardBitmap> ToClipboardBitmap(const QImage& image) {
+std::optional<ClipboardBitmap> ToClipboardBitmap(const QImage& image, ColorValue transparentColor) {
   if (image.isNull()) return std::nullopt;
   const int width = image.width();
   const int height = image.height();
@@ -69,6 +69,9 @@ std::optional<ClipboardBitmap> ToClipboardBitmap(const QImage& image) {
   }
 
   const bool direct = ReadDirectly(image.format());
+  // Alpha below 128 is transparent, as in a PNG file; an image without an
+  // alpha channel is opaque whatever its top bytes hold.
+  const int opaqueFrom = image.hasAlphaChannel() ? 128 : 0;
   QImage strip;
   for (int top = 0; top < height; top += kStripRows) {
     const int rows = std::min(kStripRows, height - top);
@@ -86,6 +89,10 @@ std::optional<ClipboardBitmap> ToClipboardBitmap(const QImage& image) {
       ColorValue* out = bitmap.pixels.data() + static_cast<std::size_t>(top + j) * static_cast<std::size_t>(width);
       for (int x = 0; x < width; ++x) {
         const QRgb rgb = line[x];
+        if (qAlpha(rgb) < opaqueFrom) {
+          out[x] = transparentColor;
+          continue;
+        }
         out[x] = RgbToColor(static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
                             static_cast<std::uint8_t>(qBlue(rgb)));
       }

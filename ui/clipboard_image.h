@@ -20,11 +20,13 @@ using ClipboardImageReader = std::function<QImage()>;
 // The system clipboard's picture (QClipboard::image).
 QImage ImageOnClipboard();
 
-// The image as LoadFromClipboardFormat takes it: every pixel's own colour,
-// alpha ignored (a premultiplied image is taken back to straight colours
-// first). Empty for a null image, so that the load refuses it as an
-// unsupported format. An image larger than the Picture may be fails as a
-// size change does, before anything is allocated for it.
-std::optional<ClipboardBitmap> ToClipboardBitmap(const QImage& image);
+// The image as LoadFromClipboardFormat takes it: every pixel's own colour
+// (a premultiplied image is taken back to straight colours first), except
+// that in an image with an alpha channel the pixels with alpha below 128
+// are transparent and take `transparentColor`. Empty for a null image, so
+// that the load refuses it as an unsupported format. An image larger than
+// the Picture may be fails as a size change does, before anything is
+// allocated for it.
+std::optional<ClipboardBitmap> ToClipboardBitmap(const QImage& image, ColorValue transparentColor);
 
 }  // namespace tessaline

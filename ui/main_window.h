@@ -122,6 +122,8 @@ class TForm1 : public QWidget, public EditorState {
   void SetHeightText(std::string_view text) override;
   bool Importing() const override { return importing_; }
   void SetImporting(bool importing) override { importing_ = importing; }
+  // The colour of Swatches[15]; TransparentMarker while it does not exist.
+  ColorValue TransparentColor() const override;
 
   // --- Handlers.
   void FormCreate();
@@ -150,7 +152,10 @@ class TForm1 : public QWidget, public EditorState {
   void Button5Click();  // Get ICON From Picture
 
   void Button7Click();   // Get Picture From Clipboard
-  void Button11Click();  // Get Picture From File
+  void Button11Click();  // Get Picture From File, BMP or PNG
+  // After an import: the size boxes, PicWidth, PicHeight and the view take
+  // the Picture's size, which keeps its pixels.
+  void MatchSizeToPicture();
   void Button4Click();   // Help
 
  protected:

@@ -48,7 +48,7 @@ std::string MemoText(const MemoEdit& memo) {
   return text;
 }
 
-ColorValue TransparentColor(const std::array<SwatchPanel*, kSwatchCount>& swatches) {
+ColorValue TransparentSwatchColor(const std::array<SwatchPanel*, kSwatchCount>& swatches) {
   SwatchPanel* transparent = swatches[kTransparentSwatch];
   if (transparent == nullptr) throw Failure("The transparent swatch is missing");
   return transparent->Color();
@@ -56,11 +56,18 @@ ColorValue TransparentColor(const std::array<SwatchPanel*, kSwatchCount>& swatch
 
 }  // namespace
 
+ColorValue TForm1::TransparentColor() const {
+  const SwatchPanel* transparent = Swatches[kTransparentSwatch];
+  return transparent != nullptr ? transparent->Color() : TransparentMarker;
+}
+
 void TForm1::Button2Click() {
   Memo1->clear();
-  const std::string width = WidthText();
-  const std::string height = HeightText();
-  StatementLines lines = WriteDimgrobStatement(width, height, GetPicture(), TransparentColor(Swatches));
+  // The header states the Picture's own size, whatever the boxes hold
+  // ("abc", "007", "$10"), so it always describes the pixels after it.
+  const std::string width = std::to_string(GetPicture().GetWidth());
+  const std::string height = std::to_string(GetPicture().GetHeight());
+  StatementLines lines = WriteDimgrobStatement(width, height, GetPicture(), TransparentSwatchColor(Swatches));
   // Memo1 holds its lines each followed by a line break, the last one
   // included; the clipboard gets the same text with CR LF breaks. Both come
   // straight from the lines rather than from reading Memo1 back.
@@ -86,14 +93,14 @@ void TForm1::CopyMemoText(const QByteArray& crLfText) {
 }
 
 void TForm1::Button1Click() {
-  // The reader reports nothing of its own: an ICON statement whose PNG
-  // cannot be read changes nothing, and a DIMGROB_P statement is read as
-  // far as its literals go.
-  ReadStatement(MemoText(*Memo1), *this);
+  // What the reader could not read goes to the failure report; a statement
+  // that ends early keeps the pixels it gave.
+  const StatementReadResult result = ReadStatement(MemoText(*Memo1), *this);
+  if (!result.problem.empty()) throw Failure(result.problem);
 }
 
 void TForm1::Button5Click() {
-  const std::string statement = WriteIconStatement(GetPicture(), TransparentColor(Swatches));
+  const std::string statement = WriteIconStatement(GetPicture(), TransparentSwatchColor(Swatches));
   // One line with no break after it: Memo1 holds exactly the statement, and
   // the clipboard exactly the same text. Both come from the statement
   // itself rather than from reading Memo1 back.

@@ -5,14 +5,13 @@
 namespace tessaline {
 
 QStringList PictureFileFilters() {
-  // Only bitmap files load; the other kinds are offered and then refused
-  // by the loader with its own message.
+  // What loads: BMP and PNG files (told apart by content, so a file with
+  // another name loads too when it is one of them).
   return {
-      QStringLiteral("All (*.bmp *.ico *.emf *.wmf)"),
+      QStringLiteral("Pictures (*.bmp *.png)"),
       QStringLiteral("Bitmaps (*.bmp)"),
-      QStringLiteral("Icons (*.ico)"),
-      QStringLiteral("Enhanced Metafiles (*.emf)"),
-      QStringLiteral("Metafiles (*.wmf)"),
+      QStringLiteral("PNG images (*.png)"),
+      QStringLiteral("All files (*)"),
   };
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/image_files.h"
+#include "statements/image_files.h"
 #include "core/calc_color.h"
 #include "core/bmp_reader.h"
 #include "statements/png_codec.h"

@@ -21,7 +21,8 @@ constexpr std::string_view kWorkedExample =
 
 // Every statement the writer makes, on one line or many, reads back to the
 // picture it was written from, as far as calculator colours go; transparent
-// pixels come back as the TransparentMarker.
+// pixels come back in the reading editor's transparent colour: the marker
+// in a fresh editor, the writer's own colour when the swatch still has it.
 TEST(ReadDimgrobStatement, ReadsBackWhatTheWriterWrote) {
   struct Case {
     int w, h;
@@ -41,24 +42,30 @@ TEST(ReadDimgrobStatement, ReadsBackWhatTheWriterWrote) {
       ASSERT_GT(lines.size(), 1u);
     }
 
-    EditorModel editor;
-    ReadDimgrobStatement(lines.Joined("\r\n"), editor);
-    EXPECT_EQ(editor.WidthText(), std::to_string(c.w));
-    EXPECT_EQ(editor.HeightText(), std::to_string(c.h));
-    const Picture& read = editor.GetPicture();
-    ASSERT_EQ(read.GetWidth(), c.w);
-    ASSERT_EQ(read.GetHeight(), c.h);
-    int transparentSeen = 0;
-    for (int y = 0; y < c.h; ++y) {
-      for (int x = 0; x < c.w; ++x) {
-        const ColorValue was = original.GetPixel(x, y);
-        const ColorValue expected =
-            was == c.transparent ? TransparentMarker : CalcColorToColor(ColorToCalcColor(was, c.transparent));
-        ASSERT_EQ(read.GetPixel(x, y), expected) << x << ", " << y;
-        transparentSeen += was == c.transparent;
+    for (const ColorValue readTransparent : {TransparentMarker, c.transparent}) {
+      EditorModel editor;
+      editor.SetTransparentColor(readTransparent);
+      const ReadReport report = ReadDimgrobStatement(lines.Joined("\r\n"), editor);
+      EXPECT_TRUE(report.pictureRead);
+      EXPECT_EQ(report.pixelsRead, static_cast<std::size_t>(c.w * c.h));
+      EXPECT_EQ(report.problem, "");
+      EXPECT_EQ(editor.WidthText(), std::to_string(c.w));
+      EXPECT_EQ(editor.HeightText(), std::to_string(c.h));
+      const Picture& read = editor.GetPicture();
+      ASSERT_EQ(read.GetWidth(), c.w);
+      ASSERT_EQ(read.GetHeight(), c.h);
+      int transparentSeen = 0;
+      for (int y = 0; y < c.h; ++y) {
+        for (int x = 0; x < c.w; ++x) {
+          const ColorValue was = original.GetPixel(x, y);
+          const ColorValue expected =
+              was == c.transparent ? readTransparent : CalcColorToColor(ColorToCalcColor(was, c.transparent));
+          ASSERT_EQ(read.GetPixel(x, y), expected) << x << ", " << y;
+          transparentSeen += was == c.transparent;
+        }
       }
+      EXPECT_EQ(transparentSeen, c.w * c.h / 5);
     }
-    EXPECT_EQ(transparentSeen, c.w * c.h / 5);
   }
 }
 
@@ -120,8 +127,9 @@ TEST(ReadDimgrobStatement, RunsTheSizeChangeOnlyForBoxesThatChange) {
       {"DIMGROB_P(G?, 10, 10, {#0:64h });", 1},
       {"DIMGROB_P(G?, 10, 3, {#0:64h });", 2},
       {"DIMGROB_P(G?, 4, 3, {#0:64h });", 3},
-      {"DIMGROB_P(G?, 4, x, {#0:64h });", 2},  // no digit: the height box is left alone
-      {"DIMGROB_P(G?, , , {#0:64h });", 1},
+      {"DIMGROB_P(G?,4,3,{#0:64h });", 3},
+      {"DIMGROB_P(G?, 4, x, {#0:64h });", 0},  // refused: no box changes, no size change
+      {"DIMGROB_P(G?, , , {#0:64h });", 0},
   };
   for (const auto& c : cases) {
     WatchedEditor editor;
@@ -207,20 +215,20 @@ TEST(ReadDimgrobStatement, ReadsFiftyMegabyteTextsToTheEnd) {
   struct Untouched {
     const char* what;
     std::string text;
-    int w, h;  // the size the boxes give; every pixel stays white
   };
   const Untouched untouched[] = {
-      {"blanks without a literal", "DIMGROB_P(G?, 6, 5, {" + std::string(kSize, ' ') + "\r\n", 6, 5},
-      {"no comma, brace or literal", std::string(kSize, 'x'), 10, 10},
+      {"blanks without a literal", "DIMGROB_P(G?, 6, 5, {" + std::string(kSize, ' ') + "\r\n"},
+      {"no comma, brace or literal", std::string(kSize, 'x')},
   };
   for (const Untouched& c : untouched) {
     SCOPED_TRACE(c.what);
     EditorModel editor;
-    ReadDimgrobStatement(c.text, editor);
+    const ReadReport report = ReadDimgrobStatement(c.text, editor);
+    EXPECT_EQ(report.problem, "The text holds no DIMGROB_P or ICON statement");
     EXPECT_FALSE(editor.Importing());
     const Picture& read = editor.GetPicture();
-    EXPECT_EQ(read.GetWidth(), c.w);
-    EXPECT_EQ(read.GetHeight(), c.h);
+    EXPECT_EQ(read.GetWidth(), 10);
+    EXPECT_EQ(read.GetHeight(), 10);
     for (const ColorValue color : read.Pixels()) ASSERT_EQ(color, kWhite);
   }
 }

@@ -174,8 +174,10 @@ TEST(EncodeRgbaPng, DecodesBackToEverySample) {
   }
 }
 
-// Every statement the writer makes reads back to the same picture, except
-// that transparent pixels come back as the TransparentMarker.
+// Every statement the writer makes reads back to the same picture, its
+// transparent pixels in the reading editor's transparent colour: the marker
+// in a fresh editor, and the writer's own colour when the swatch still has
+// it, so that the picture comes back exactly.
 TEST(ReadIconStatement, ReadsBackWhatTheWriterWrote) {
   struct Case {
     int w, h;
@@ -190,17 +192,20 @@ TEST(ReadIconStatement, ReadsBackWhatTheWriterWrote) {
     SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
     const Picture original = RandomPicture(c.w, c.h, static_cast<std::uint32_t>(c.w + 7 * c.h),
                                            c.transparent, c.transparentEvery);
-    EditorModel editor;
-    ASSERT_TRUE(ReadIconStatement(WriteIconStatement(original, c.transparent), editor));
-    EXPECT_EQ(editor.WidthText(), std::to_string(c.w));
-    EXPECT_EQ(editor.HeightText(), std::to_string(c.h));
-    const Picture& read = editor.GetPicture();
-    ASSERT_EQ(read.GetWidth(), c.w);
-    ASSERT_EQ(read.GetHeight(), c.h);
-    for (int y = 0; y < c.h; ++y) {
-      for (int x = 0; x < c.w; ++x) {
-        const ColorValue was = original.GetPixel(x, y);
-        ASSERT_EQ(read.GetPixel(x, y), was == c.transparent ? TransparentMarker : was) << x << ", " << y;
+    for (const ColorValue readTransparent : {TransparentMarker, c.transparent}) {
+      EditorModel editor;
+      editor.SetTransparentColor(readTransparent);
+      ASSERT_TRUE(ReadIconStatement(WriteIconStatement(original, c.transparent), editor).pictureRead);
+      EXPECT_EQ(editor.WidthText(), std::to_string(c.w));
+      EXPECT_EQ(editor.HeightText(), std::to_string(c.h));
+      const Picture& read = editor.GetPicture();
+      ASSERT_EQ(read.GetWidth(), c.w);
+      ASSERT_EQ(read.GetHeight(), c.h);
+      for (int y = 0; y < c.h; ++y) {
+        for (int x = 0; x < c.w; ++x) {
+          const ColorValue was = original.GetPixel(x, y);
+          ASSERT_EQ(read.GetPixel(x, y), was == c.transparent ? readTransparent : was) << x << ", " << y;
+        }
       }
     }
   }
@@ -219,7 +224,7 @@ TEST(ReadIconStatement, PixelValues) {
   };
   for (const auto& c : cases) {
     EditorModel editor;
-    ASSERT_TRUE(ReadIconStatement(Statement(Encode(Bytes(c.samples.begin(), c.samples.end()), 1, 1)), editor));
+    ASSERT_TRUE(ReadIconStatement(Statement(Encode(Bytes(c.samples.begin(), c.samples.end()), 1, 1)), editor).pictureRead);
     EXPECT_EQ(editor.GetPicture().GetPixel(0, 0), c.pixel);
   }
 }
@@ -228,7 +233,7 @@ TEST(ReadIconStatement, BoxesAlreadyAtTheSizeRunNoSizeChange) {
   const std::string statement = WriteIconStatement(RandomPicture(2, 1, 5, TransparentMarker, 0), TransparentMarker);
 
   WatchedEditor resized;  // from 10 x 10: both boxes change, no size change at the end
-  ASSERT_TRUE(ReadIconStatement(statement, resized));
+  ASSERT_TRUE(ReadIconStatement(statement, resized).pictureRead);
   EXPECT_EQ(resized.sizeChanges, 2);
 
   WatchedEditor sameSize;
@@ -236,7 +241,7 @@ TEST(ReadIconStatement, BoxesAlreadyAtTheSizeRunNoSizeChange) {
   sameSize.SetHeightText("1");
   sameSize.sizeChanges = 0;
   sameSize.pixelWrites = 0;
-  ASSERT_TRUE(ReadIconStatement(statement, sameSize));
+  ASSERT_TRUE(ReadIconStatement(statement, sameSize).pictureRead);
   EXPECT_EQ(sameSize.sizeChanges, 0);
   EXPECT_EQ(sameSize.pixelWrites, 2);
   EXPECT_EQ(sameSize.writesOutsideImport, 0);
@@ -276,7 +281,7 @@ TEST(ReadIconStatement, RefusesPicturesBeyondTheBound) {
       {Picture::kMaxSide + 1, 1}, {1, Picture::kMaxSide + 1}, {0x7FFFFFFF, 0x7FFFFFFF}, {100000, 100000}};
   for (const auto& [w, h] : sizes) {
     WatchedEditor editor;
-    EXPECT_FALSE(ReadIconStatement(Statement(HandMadePng(w, h, someData)), editor)) << w << " x " << h;
+    EXPECT_FALSE(ReadIconStatement(Statement(HandMadePng(w, h, someData)), editor).pictureRead) << w << " x " << h;
     EXPECT_EQ(editor.WidthText(), "10");
     EXPECT_EQ(editor.HeightText(), "10");
     EXPECT_EQ(editor.sizeChanges, 0);
@@ -286,14 +291,14 @@ TEST(ReadIconStatement, RefusesPicturesBeyondTheBound) {
   // boxes see its size.
   const Bytes tooWide(static_cast<std::size_t>(Picture::kMaxSide + 1) * 4, 0);
   WatchedEditor refused;
-  EXPECT_FALSE(ReadIconStatement(Statement(Encode(tooWide, Picture::kMaxSide + 1, 1)), refused));
+  EXPECT_FALSE(ReadIconStatement(Statement(Encode(tooWide, Picture::kMaxSide + 1, 1)), refused).pictureRead);
   EXPECT_EQ(refused.WidthText(), "10");
   EXPECT_EQ(refused.sizeChanges, 0);
 
   // The bound itself is fine.
   const Bytes wide(static_cast<std::size_t>(Picture::kMaxSide) * 4, 0);
   EditorModel editor;
-  ASSERT_TRUE(ReadIconStatement(Statement(Encode(wide, Picture::kMaxSide, 1)), editor));
+  ASSERT_TRUE(ReadIconStatement(Statement(Encode(wide, Picture::kMaxSide, 1)), editor).pictureRead);
   EXPECT_EQ(editor.WidthText(), std::to_string(Picture::kMaxSide));
   EXPECT_EQ(editor.GetPicture().GetWidth(), Picture::kMaxSide);
 }
@@ -340,7 +345,7 @@ TEST(ReadIconStatement, RefusesImageDataThatInflatesBeyondThePicture) {
   const std::string statement = Statement(HandMadePng(1, 1, bits.out));
   const long before = PeakResidentKilobytes();
   EditorModel editor;
-  EXPECT_FALSE(ReadIconStatement(statement, editor));
+  EXPECT_FALSE(ReadIconStatement(statement, editor).pictureRead);
   EXPECT_LT(PeakResidentKilobytes() - before, 64 * 1024) << "kilobytes more at the peak";
   EXPECT_EQ(editor.WidthText(), "10");
 }
@@ -359,11 +364,11 @@ TEST(ReadIconStatement, SurvivesDamagedStatements) {
   }
   for (std::size_t length = 0; length < runEnd; ++length) {
     WatchedEditor editor;
-    EXPECT_FALSE(ReadIconStatement(good.substr(0, length), editor)) << length;
+    EXPECT_FALSE(ReadIconStatement(good.substr(0, length), editor).pictureRead) << length;
     EXPECT_EQ(editor.sizeChanges, 0);
   }
   EditorModel editor;
-  EXPECT_TRUE(ReadIconStatement(good.substr(0, runEnd), editor));  // no ";" needed
+  EXPECT_TRUE(ReadIconStatement(good.substr(0, runEnd), editor).pictureRead);  // no ";" needed
 }
 
 }  // namespace

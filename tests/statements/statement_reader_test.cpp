@@ -67,6 +67,7 @@ std::string Describe(const EditorModel& editor, StatementReadResult result) {
       << "boxes " << editor.WidthText() << ' ' << editor.HeightText() << '\n';
   const Picture& picture = editor.GetPicture();
   out << "size " << picture.GetWidth() << ' ' << picture.GetHeight() << '\n';
+  if (!result.problem.empty()) out << "report " << result.problem << '\n';
   const auto pixels = picture.Pixels();
   const bool oneColour = !pixels.empty() && picture.GetWidth() * picture.GetHeight() > 1 &&
                          std::all_of(pixels.begin(), pixels.end(),
@@ -101,6 +102,9 @@ class ReadCases : public testing::TestWithParam<ReadCase> {};
 TEST_P(ReadCases, EditorAfterReading) {
   const ReadCase& c = GetParam();
   EditorModel editor;
+  // A recoloured transparent swatch, for the cases that read transparent
+  // pixels into it.
+  if (c.name.find("swatch") != std::string::npos) editor.SetTransparentColor(0x00FF00);
   const StatementReadResult result = ReadStatement(c.statement, editor);
   EXPECT_EQ(Describe(editor, result), WithoutComments(c.expected));
   EXPECT_FALSE(editor.Importing());

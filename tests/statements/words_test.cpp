@@ -108,6 +108,9 @@ TEST(GetNumberField, TrimsTheWordToItsDigits) {
       {"DIMGROB_P(G?, 2, 3, {#0:64h });", 14, 1, "2"},
       {"DIMGROB_P(G?, 2, 3, {#0:64h });", 14, 2, "3"},
       {"DIMGROB_P(G?, 2, 3, {#0:64h });", 14, 3, "0:64"},
+      {"DIMGROB_P(G1,2,3,{#0:64h });", 14, 1, "2"},  // a comma ends a field too
+      {"DIMGROB_P(G1,2,3,{#0:64h });", 14, 2, "3"},
+      {",,12,,,7", 1, 2, "7"},
       {" (12), [x7y] ", 1, 1, "12"},
       {" (12), [x7y] ", 1, 2, "7"},
       {" 1x2 ", 1, 1, "1x2"},  // non-digits between the first and last digit stay

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -209,33 +210,62 @@ class ImportButtonsTest : public QObject {
     QCOMPARE(Pixels(), written);
   }
 
-  void textKinds_data() {
+  // Statement text in; boxes, picture and report out. A refused text
+  // changes nothing at all.
+  void textStatements_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("width");  // box texts, and the picture's size
     QTest::addColumn<QString>("height");
     QTest::addColumn<ColorValue>("firstPixel");
+    QTest::addColumn<QString>("report");  // as shown; empty for none
     // An ICON statement of a 3 x 2 picture whose first pixel is red.
     Picture icon;
     icon.SetWidth(3);
     icon.SetHeight(2);
     icon.SetPixel(0, 0, kRed);
     const QString statement = QString::fromStdString(WriteIconStatement(icon, TransparentMarker));
-    QTest::newRow("ICON") << statement << "3" << "2" << kRed;
-    QTest::newRow("icon, lower-case digits") << statement.toLower() << "3" << "2" << kRed;
-    QTest::newRow("Icon is read as DIMGROB_P") << "Icon, 3, 2, {#7C00:64h });" << "3" << "2" << ColorValue{0x0000FF};
-    QTest::newRow("Icon before an ICON statement's digits: no size, no literal")
-        << "Icon" + statement.mid(4) << "10" << "10" << kWhite;
-    QTest::newRow("ICON with a cut PNG changes nothing") << statement.left(60) + ";" << "10" << "10" << kWhite;
-    QTest::newRow("ICON alone changes nothing") << "ICON" << "10" << "10" << kWhite;
+    const QString noStatement = "The text holds no DIMGROB_P or ICON statement.";
+    const QString noPng = "The ICON statement holds no valid PNG image.";
+    QTest::newRow("ICON") << statement << "3" << "2" << kRed << "";
+    QTest::newRow("icon, lower-case digits") << statement.toLower() << "3" << "2" << kRed << "";
+    QTest::newRow("Icon is read as DIMGROB_P") << "Icon, 3, 2, {#7C007C007C007C00:64h ,#7C007C00:64h });"
+                                               << "3" << "2" << kRed << "";
+    QTest::newRow("compact header") << "DIMGROB_P(G1,2,2,{#7C0003E0001F7FFF:64h});" << "2" << "2" << kWhite << "";
+    QTest::newRow("a picture without pixels") << "DIMGROB_P(G?, 0, 0, {});" << "0" << "0" << ColorValue{0xFFFFFFFF}
+                                              << "";
+    QTest::newRow("fewer literals than pixels: read, then told")
+        << "DIMGROB_P(G?, 3, 3, {#7C00:64h });" << "3" << "3" << kRed
+        << "The statement ends after 4 of its 9 pixels.";
+    QTest::newRow("another statement without a literal") << "BLIT_P(G0, 10, 20, G1);" << "" << "" << kWhite
+                                                         << noStatement;
+    QTest::newRow("garbage") << "hello, world" << "" << "" << kWhite << noStatement;
+    QTest::newRow("Icon before an ICON statement's digits") << "Icon" + statement.mid(4) << "" << "" << kWhite
+                                                            << noStatement;
+    QTest::newRow("size field without a digit") << "DIMGROB_P(G?, 3, x, {#0:64h });" << "" << "" << kWhite
+                                                << "The statement's width and height are not numbers.";
+    QTest::newRow("size beyond the bound") << "DIMGROB_P(G?, 100000, 100000, {#0:64h });" << "" << "" << kWhite
+                                           << "Out of system resources.";
+    QTest::newRow("ICON with a cut PNG") << statement.left(60) + ";" << "" << "" << kWhite << noPng;
+    QTest::newRow("ICON alone") << "ICON" << "" << "" << kWhite << noPng;
   }
 
-  void textKinds() {
+  void textStatements() {
     QFETCH(QString, text);
     QFETCH(QString, width);
     QFETCH(QString, height);
     QFETCH(ColorValue, firstPixel);
+    QFETCH(QString, report);
+    PaintSomething();
+    const Snapshot before = Take();
     form_->Memo1->setPlainText(text);  // as pasted
     QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(reports_, report.isEmpty() ? QStringList() : QStringList{report});
+    reports_.clear();
+    QCOMPARE(form_->Memo1->toPlainText(), text);  // the text stays
+    if (width.isEmpty()) {
+      ExpectUnchanged(before);
+      return;
+    }
     QCOMPARE(form_->Edit2->text(), width);
     QCOMPARE(form_->Edit1->text(), height);
     QCOMPARE(Pic().GetWidth(), width.toInt());
@@ -243,6 +273,18 @@ class ImportButtonsTest : public QObject {
     QCOMPARE(form_->Image1->size(), QSize(width.toInt() * 6, height.toInt() * 6));
     QCOMPARE(Pic().GetPixel(0, 0), firstPixel);
     QVERIFY(!form_->Importing());
+  }
+
+  // Pixels read as transparent take the transparent swatch's colour, so a
+  // statement read and written again keeps them transparent.
+  void textTransparencySurvivesARecolouredSwatch() {
+    constexpr ColorValue kPurple = 0x800080;  // none of the example's colours
+    form_->Swatches[kTransparentSwatch]->SetColor(kPurple);
+    form_->Memo1->setPlainText(kExampleStatement);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(Pic().GetPixel(1, 1), kPurple);
+    QTest::mouseClick(form_->Button2, Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(kExampleStatement) + "\r\n");
   }
 
   // --- Get ICON From Picture
@@ -269,14 +311,14 @@ class ImportButtonsTest : public QObject {
   }
 
   void iconRoundTrip() {
-    // Red is the transparent colour: its pixels come back as the marker.
+    // Red is the transparent colour: its pixels come back red, the
+    // transparent swatch's colour, so the picture comes back as it was.
     form_->Swatches[kTransparentSwatch]->SetColor(kRed);
     TypeInto(form_->Edit2, "5");
     TypeInto(form_->Edit1, "4");
     PaintAt(form_->Swatches[kRedSwatch], QPoint(13, 7));     // (2, 1)
     PaintAt(form_->Swatches[kLimeSwatch], QPoint(25, 19));  // (4, 3)
-    std::vector<ColorValue> expected = Pixels();
-    for (ColorValue& c : expected) c = c == kRed ? TransparentMarker : c;
+    const std::vector<ColorValue> expected = Pixels();
     QTest::mouseClick(form_->Button5, Qt::LeftButton);
     TypeInto(form_->Edit2, "8");
     TypeInto(form_->Edit1, "8");
@@ -288,7 +330,7 @@ class ImportButtonsTest : public QObject {
     QCOMPARE(form_->PicHeight, 4);
     QCOMPARE(form_->Image1->size(), QSize(30, 24));
     QCOMPARE(Pixels(), expected);
-    QCOMPARE(Pic().GetPixel(2, 1), TransparentMarker);
+    QCOMPARE(Pic().GetPixel(2, 1), kRed);
     QCOMPARE(Pic().GetPixel(4, 3), kLime);
     QVERIFY(!form_->Importing());
   }
@@ -297,50 +339,72 @@ class ImportButtonsTest : public QObject {
 
   void fileFilters() {
     QCOMPARE(PictureFileFilters(),
-             QStringList({"All (*.bmp *.ico *.emf *.wmf)", "Bitmaps (*.bmp)", "Icons (*.ico)",
-                          "Enhanced Metafiles (*.emf)", "Metafiles (*.wmf)"}));
+             QStringList({"Pictures (*.bmp *.png)", "Bitmaps (*.bmp)", "PNG images (*.png)", "All files (*)"}));
   }
 
-  void fileSqueezedThenCutByTheZoom() {
+  void fileSetsTheSize() {
     const std::vector<std::uint8_t> bmp = PatternBmp(16, 16);
     DialogAnswers(WriteFile("sixteen.bmp", QByteArray(reinterpret_cast<const char*>(bmp.data()),
                                                       static_cast<qsizetype>(bmp.size()))));
     QTest::mouseClick(form_->Button11, Qt::LeftButton);
     QCOMPARE(dialogCalls_, 1);
-    QCOMPARE(Pic().GetWidth(), 16);
-    QCOMPARE(Pic().GetHeight(), 16);
+    // The boxes, the stored size and the view follow the picture, which is
+    // shown unstretched, each pixel a 6 x 6 block.
+    QCOMPARE(form_->Edit2->text(), QString("16"));
+    QCOMPARE(form_->Edit1->text(), QString("16"));
+    QCOMPARE(form_->PicWidth, 16);
+    QCOMPARE(form_->PicHeight, 16);
+    QCOMPARE(form_->Image1->size(), QSize(96, 96));
+    QVERIFY(!form_->Importing());
+    const QImage shown = form_->Image1->grab().toImage();
     for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) QCOMPARE(Pic().GetPixel(x, y), Pattern(x, y));
-    // Nothing else moved: the boxes, the stored size and the view.
-    QCOMPARE(form_->Edit2->text(), QString("10"));
-    QCOMPARE(form_->Edit1->text(), QString("10"));
-    QCOMPARE(form_->PicWidth, 10);
-    QCOMPARE(form_->PicHeight, 10);
-    QCOMPARE(form_->Image1->size(), QSize(60, 60));
-    // All 16 x 16 pixels squeezed into the 60 x 60 view.
-    QImage shown = form_->Image1->grab().toImage();
-    for (int y = 0; y < 60; ++y)
-      for (int x = 0; x < 60; ++x) {
-        const ColorValue c = Pattern(StretchedPixel(x, 60, 16), StretchedPixel(y, 60, 16));
-        QCOMPARE(shown.pixel(x, y), qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
+      for (int x = 0; x < 16; ++x) {
+        QCOMPARE(Pic().GetPixel(x, y), Pattern(x, y));
+        QCOMPARE(FromQRgb(shown.pixel(6 * x + 5, 6 * y + 5)), Pattern(x, y));
       }
-    QCOMPARE(FromQRgb(shown.pixel(59, 59)), Pattern(15, 15));
-
-    // The zoom slider to 7: the size change cuts the picture to the boxes'
-    // 10 x 10, its top left, each pixel a 7 x 7 block.
+    // A later size change keeps the picture: the zoom, then one more column.
     form_->TrackBar1->setFocus();
     QTest::keyClick(form_->TrackBar1, Qt::Key_Right);
-    QCOMPARE(form_->TrackBar1->value(), 7);
-    QCOMPARE(Pic().GetWidth(), 10);
-    QCOMPARE(Pic().GetHeight(), 10);
-    QCOMPARE(form_->Image1->size(), QSize(70, 70));
-    shown = form_->Image1->grab().toImage();
-    for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 10; ++x) {
-        QCOMPARE(Pic().GetPixel(x, y), Pattern(x, y));
-        QCOMPARE(FromQRgb(shown.pixel(7 * x, 7 * y)), Pattern(x, y));
-        QCOMPARE(FromQRgb(shown.pixel(7 * x + 6, 7 * y + 6)), Pattern(x, y));
+    QCOMPARE(form_->Image1->size(), QSize(112, 112));
+    form_->Edit2->setText("17");  // pasted: one change
+    QCOMPARE(Pic().GetWidth(), 17);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) QCOMPARE(Pic().GetPixel(x, y), Pattern(x, y));
+    // And the statement's header states the size.
+    QTest::mouseClick(form_->Button2, Qt::LeftButton);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith("DIMGROB_P(G?, 17, 16, {"));
+  }
+
+  // PNG files load, whatever their name; pixels with alpha below 128 take
+  // the transparent swatch's colour.
+  void filePng_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("sprite.png") << "sprite.png";
+    QTest::newRow("a PNG named .bmp") << "sprite.bmp";
+  }
+
+  void filePng() {
+    QFETCH(QString, name);
+    form_->Swatches[kTransparentSwatch]->SetColor(kLime);
+    QImage image(5, 3, QImage::Format_ARGB32);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        const ColorValue c = Pattern(x, y);
+        image.setPixel(x, y, qRgba(RedOf(c), GreenOf(c), BlueOf(c), x * 63));  // 0, 63, 126, 189, 252
       }
+    const QString path = folder_.filePath(name);
+    QVERIFY(image.save(path, "PNG"));
+    DialogAnswers(path);
+    QTest::mouseClick(form_->Button11, Qt::LeftButton);
+    QCOMPARE(form_->Edit2->text(), QString("5"));
+    QCOMPARE(form_->Edit1->text(), QString("3"));
+    QCOMPARE(form_->Image1->size(), QSize(30, 18));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) QCOMPARE(Pic().GetPixel(x, y), x < 3 ? kLime : Pattern(x, y));
+    // Written as transparent.
+    QTest::mouseClick(form_->Button2, Qt::LeftButton);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith("DIMGROB_P(G?, 5, 3, {#"));
+    QVERIFY(QGuiApplication::clipboard()->text().contains("80018001:64h"));
   }
 
   void fileDialogCancelled() {
@@ -369,11 +433,11 @@ class ImportButtonsTest : public QObject {
       QVERIFY(file.open(QIODevice::ReadOnly));
       png = file.readAll();
     }
-    QTest::newRow("icon") << "picture.ico" << ico << "Bitmap image is not valid.";
-    QTest::newRow("PNG named .bmp") << "picture.bmp" << png << "Bitmap image is not valid.";
+    QTest::newRow("icon") << "picture.ico" << ico << "picture.ico: Bitmap image is not valid.";
+    QTest::newRow("damaged PNG") << "picture.png" << png.left(png.size() - 20) << "picture.png: PNG image is not valid.";
     QTest::newRow("metafile") << "picture.wmf" << QByteArray("\xD7\xCD\xC6\x9A\0\0\0\0\0\0\0\0\0\0\0\0", 16)
-                              << "Bitmap image is not valid.";
-    QTest::newRow("cut inside the header") << "short.bmp" << QByteArray("BM\0\0", 4) << "Stream read error.";
+                              << "picture.wmf: Bitmap image is not valid.";
+    QTest::newRow("cut inside the header") << "short.bmp" << QByteArray("BM\0\0", 4) << "short.bmp: Stream read error.";
   }
 
   void fileNotABitmap() {
@@ -385,6 +449,20 @@ class ImportButtonsTest : public QObject {
     DialogAnswers(WriteFile(name, bytes));
     QTest::mouseClick(form_->Button11, Qt::LeftButton);
     QCOMPARE(reports_, QStringList{message});
+    reports_.clear();
+    ExpectUnchanged(before);
+  }
+
+  void fileThatIsAPipe() {
+    // A pipe would block the window until something writes to it; it is
+    // refused without being opened.
+    PaintSomething();
+    const Snapshot before = Take();
+    const QString path = folder_.filePath("pipe.bmp");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    DialogAnswers(path);
+    QTest::mouseClick(form_->Button11, Qt::LeftButton);
+    QCOMPARE(reports_, QStringList{"pipe.bmp is not a regular file."});
     reports_.clear();
     ExpectUnchanged(before);
   }
@@ -479,7 +557,7 @@ class ImportButtonsTest : public QObject {
     const QImage translucent = withAlpha(0);
     const QImage halfOpaque = withAlpha(128);
     QTest::newRow("RGB32") << base << base << 0;
-    QTest::newRow("ARGB32, alpha ignored") << translucent << translucent << 0;
+    QTest::newRow("ARGB32, alpha below 128 transparent") << translucent << translucent << 0;
     // Premultiplied pixels are taken back to their own colours, as closely
     // as the premultiplied values allow.
     QTest::newRow("ARGB32 premultiplied")
@@ -496,7 +574,7 @@ class ImportButtonsTest : public QObject {
     QFETCH(QImage, image);
     QFETCH(QImage, colors);
     QFETCH(int, tolerance);
-    const std::optional<ClipboardBitmap> bitmap = ToClipboardBitmap(image);
+    const std::optional<ClipboardBitmap> bitmap = ToClipboardBitmap(image, TransparentMarker);
     QVERIFY(bitmap.has_value());
     QCOMPARE(bitmap->width, image.width());
     QCOMPARE(bitmap->height, image.height());
@@ -505,6 +583,10 @@ class ImportButtonsTest : public QObject {
       for (int x = 0; x < image.width(); ++x) {
         const ColorValue got = bitmap->pixels[std::size_t(y * image.width() + x)];
         const QRgb want = colors.pixel(x, y);
+        if (image.hasAlphaChannel() && qAlpha(want) < 128) {
+          QCOMPARE(got, TransparentMarker);
+          continue;
+        }
         QVERIFY(got <= kRgbMask);
         QVERIFY2(std::abs(RedOf(got) - qRed(want)) <= tolerance && std::abs(GreenOf(got) - qGreen(want)) <= tolerance &&
                      std::abs(BlueOf(got) - qBlue(want)) <= tolerance,
@@ -516,6 +598,20 @@ class ImportButtonsTest : public QObject {
     QCOMPARE(Pic().GetWidth(), image.width());
     QCOMPARE(Pic().GetHeight(), image.height());
     QVERIFY(Pixels() == bitmap->pixels);
+  }
+
+  void clipboardAlphaBecomesTheTransparentSwatch() {
+    form_->Swatches[kTransparentSwatch]->SetColor(kLime);
+    QImage image(4, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 0));
+    image.setPixel(1, 0, qRgba(255, 0, 0, 127));
+    image.setPixel(2, 0, qRgba(255, 0, 0, 128));
+    image.setPixel(3, 0, qRgba(255, 0, 0, 255));
+    QGuiApplication::clipboard()->setImage(image);
+    QTest::mouseClick(form_->Button7, Qt::LeftButton);
+    QCOMPARE(Pixels(), (std::vector<ColorValue>{kLime, kLime, kRed, kRed}));
+    QTest::mouseClick(form_->Button2, Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("DIMGROB_P(G?, 4, 1, {#7C007C0080018001:64h });\r\n"));
   }
 
   // --- A hostile size
@@ -539,7 +635,8 @@ class ImportButtonsTest : public QObject {
     QCOMPARE(seen.pixel(0, 0), qRgb(255, 255, 255));
     QCOMPARE(seen.pixel(seen.width() - 1, seen.height() - 1), qRgb(255, 255, 255));
     QTest::mouseClick(form_->Button2, Qt::LeftButton);
-    QVERIFY(QGuiApplication::clipboard()->text().startsWith("DIMGROB_P(G?, 100000, 100000, {#7FFF7FFF7FFF7FFF:64h ,"));
+    // The header states the picture's own size.
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith("DIMGROB_P(G?, 10, 10, {#7FFF7FFF7FFF7FFF:64h ,"));
     TypeInto(form_->Edit2, "12");
     TypeInto(form_->Edit1, "8");
     QCOMPARE(Pic().GetWidth(), 12);

@@ -505,14 +505,45 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->Memo1->LineCount(), 4);  // the caret may stand after the last break
   }
 
-  void statementUsesTheBoxTextsAndTheTransparentSwatch() {
+  void statementUsesTheTransparentSwatch() {
     form_->Swatches[15]->SetColor(kRed);
     PickPen(form_->Swatches[kRedSwatch], Qt::LeftButton);
     QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, QPoint(1, 1));
-    form_->SetWidthText(" $A");
     QTest::mouseClick(form_->Button2, Qt::LeftButton);
     const QString clip = QGuiApplication::clipboard()->text();
-    QVERIFY(clip.startsWith("DIMGROB_P(G?,  $A, 10, {#7FFF7FFF7FFF8001:64h ,"));
+    QVERIFY(clip.startsWith("DIMGROB_P(G?, 10, 10, {#7FFF7FFF7FFF8001:64h ,"));
+  }
+
+  // The header states the picture's own size, whatever the width box
+  // holds: the pixels after it are always what it says.
+  void statementHeaderStatesThePictureSize_data() {
+    QTest::addColumn<QString>("widthBox");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("16") << "16" << "DIMGROB_P(G?, 16, 10, {";
+    QTest::newRow("abc") << "abc" << "DIMGROB_P(G?, 10, 10, {";
+    QTest::newRow("empty") << "" << "DIMGROB_P(G?, 10, 10, {";
+    QTest::newRow("007") << "007" << "DIMGROB_P(G?, 7, 10, {";
+    QTest::newRow("blank 16") << " 16" << "DIMGROB_P(G?, 16, 10, {";
+    QTest::newRow("$10") << "$10" << "DIMGROB_P(G?, 16, 10, {";
+    QTest::newRow("0") << "0" << "DIMGROB_P(G?, 0, 10, {});";
+  }
+
+  void statementHeaderStatesThePictureSize() {
+    QFETCH(QString, widthBox);
+    QFETCH(QString, header);
+    form_->Edit2->setFocus();
+    QTest::keyClick(form_->Edit2, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form_->Edit2, Qt::Key_Delete);
+    QTest::keyClicks(form_->Edit2, widthBox);
+    QCOMPARE(form_->Edit2->text(), widthBox);
+    QTest::mouseClick(form_->Button2, Qt::LeftButton);
+    const QString clip = QGuiApplication::clipboard()->text();
+    QVERIFY2(clip.startsWith(header), qPrintable(clip.left(40)));
+    // As many pixels follow as the header says: the statement reads back to
+    // the same size.
+    form_->Memo1->setPlainText(clip);
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(Pic().GetWidth(), header.section(", ", 1, 1).toInt());
   }
 
   void selectAllCopiesMemoText() {

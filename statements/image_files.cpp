@@ -1,4 +1,4 @@
-#include "cli/image_files.h"
+#include "statements/image_files.h"
 
 #include <bitset>
 #include <cstring>
@@ -7,9 +7,10 @@
 
 #include "core/bmp_reader.h"
 #include "core/failure.h"
+#include "core/picture_loading.h"
 #include "statements/png_codec.h"
 
-namespace tessaline::cli {
+namespace tessaline {
 namespace {
 
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -35,6 +36,42 @@ namespace {
 // While a PNG is converted, its transparent pixels carry this flag above
 // their colour; no stored colour has it.
 constexpr ColorValue kTransparentFlag = 0x01000000u;
+
+struct FlaggedPixels {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<ColorValue> pixels;  // colours, kTransparentFlag on the transparent ones
+  bool anyTransparent = false;
+};
+
+FlaggedPixels DecodePng(std::span<const std::uint8_t> bytes) {
+  const auto png = DecodeRgbaPng(bytes.data(), bytes.size(), Picture::kMaxSide);
+  if (!png) throw Failure("PNG image is not valid");
+  const std::size_t count = std::size_t{png->width} * png->height;
+  FlaggedPixels out;
+  out.width = static_cast<std::int32_t>(png->width);
+  out.height = static_cast<std::int32_t>(png->height);
+  // RGBA bytes read as one little-endian word are the ColorValue with the
+  // alpha in the top byte; alpha below 128 (top bit clear) marks a
+  // transparent pixel.
+  out.pixels.resize(count);
+  ColorValue anyTransparent = 0;
+  const unsigned char* rgba = png->rgba.get();
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t word;
+    std::memcpy(&word, rgba + 4 * i, 4);
+    const ColorValue flag = (~word >> 31) * kTransparentFlag;
+    out.pixels[i] = (word & kRgbMask) | flag;
+    anyTransparent |= flag;
+  }
+  out.anyTransparent = anyTransparent != 0;
+  return out;
+}
+
+void ReplaceFlagged(std::vector<ColorValue>& pixels, ColorValue transparentColor) {
+  for (ColorValue& c : pixels)
+    if (c & kTransparentFlag) c = transparentColor;
+}
 
 // The colour to mark a PNG's transparent pixels with: the preferred one
 // unless an opaque pixel already has it, else the next free one, so that no
@@ -62,33 +99,35 @@ InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransp
     image.transparentColor = bmpTransparent;
     return image;
   }
-  const auto png = DecodeRgbaPng(bytes.data(), bytes.size(), Picture::kMaxSide);
-  if (!png) throw Failure("PNG image is not valid");
-  const std::size_t count = std::size_t{png->width} * png->height;
-  // RGBA bytes read as one little-endian word are the ColorValue with the
-  // alpha in the top byte; alpha below 128 (top bit clear) marks a
-  // transparent pixel.
-  std::vector<ColorValue> pixels(count);
-  ColorValue anyTransparent = 0;
-  const unsigned char* rgba = png->rgba.get();
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t word;
-    std::memcpy(&word, rgba + 4 * i, 4);
-    const ColorValue flag = (~word >> 31) * kTransparentFlag;
-    pixels[i] = (word & kRgbMask) | flag;
-    anyTransparent |= flag;
-  }
+  FlaggedPixels png = DecodePng(bytes);
   // A colour with a top byte matches no stored pixel: with no transparent
   // pixel in the PNG, nothing is written transparent.
   image.transparentColor = 0xFFFFFFFFu;
-  if (anyTransparent) {
-    image.transparentColor = UnusedColor(pixels, bmpTransparent);
-    for (ColorValue& c : pixels)
-      if (c & kTransparentFlag) c = image.transparentColor;
+  if (png.anyTransparent) {
+    image.transparentColor = UnusedColor(png.pixels, bmpTransparent);
+    ReplaceFlagged(png.pixels, image.transparentColor);
   }
-  image.picture.Replace(static_cast<std::int32_t>(png->width), static_cast<std::int32_t>(png->height),
-                        std::move(pixels));
+  image.picture.Replace(png.width, png.height, std::move(png.pixels));
   return image;
+}
+
+void LoadPictureBytes(Picture& picture, std::span<const std::uint8_t> bytes, ColorValue transparentColor) {
+  if (!LooksLikePng(bytes)) {
+    LoadFromMemory(picture, bytes);
+    return;
+  }
+  FlaggedPixels png = DecodePng(bytes);
+  if (png.anyTransparent) ReplaceFlagged(png.pixels, transparentColor);
+  picture.Replace(png.width, png.height, std::move(png.pixels));
+}
+
+void LoadPictureFile(Picture& picture, const std::filesystem::path& path, ColorValue transparentColor) {
+  const std::vector<std::uint8_t> bytes = ReadPictureFile(path);
+  try {
+    LoadPictureBytes(picture, bytes, transparentColor);
+  } catch (const Failure& failure) {
+    throw Failure(path.filename().string() + ": " + failure.what());
+  }
 }
 
 std::vector<std::uint8_t> EncodePng(const Picture& picture) {
@@ -144,4 +183,4 @@ std::vector<std::uint8_t> EncodeBmp24(const Picture& picture) {
   return out;
 }
 
-}  // namespace tessaline::cli
+}  // namespace tessaline

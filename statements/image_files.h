@@ -1,0 +1,49 @@
+#pragma once
+// Picture files, shared by the editor and the converter: BMP or PNG in, told
+// apart by content; PNG (RGBA) or BMP (24-bit) out.
+//
+// PNG pixels with alpha below 128 are transparent. The converter marks
+// them with a colour no opaque pixel has (DecodeImage); the editor gives
+// them the colour of its transparent swatch (LoadPictureFile).
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "core/color.h"
+#include "core/picture.h"
+
+namespace tessaline {
+
+struct InputImage {
+  Picture picture;
+  // The colour that marks the transparent pixels in `picture`.
+  ColorValue transparentColor = TransparentMarker;
+};
+
+bool LooksLikePng(std::span<const std::uint8_t> bytes);
+
+// A PNG: pixels with alpha below 128 are transparent, all others keep their
+// colour; the transparent colour is then one that no other pixel has. Any
+// other content is read as a BMP, where pixels of `bmpTransparent` are the
+// transparent ones. Throws Failure with the reason.
+InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransparent);
+
+// The Picture becomes the BMP or PNG in `bytes`; a PNG's transparent pixels
+// take `transparentColor`. On a failure (Failure with the reason) the
+// Picture is unchanged.
+void LoadPictureBytes(Picture& picture, std::span<const std::uint8_t> bytes, ColorValue transparentColor);
+
+// The same from a file. A file that cannot be opened fails as LoadFromFile
+// says ("Cannot open file ..."), which names the file already; every other
+// failure is prefixed with the file's name: "sprite.ico: Bitmap image is
+// not valid".
+void LoadPictureFile(Picture& picture, const std::filesystem::path& path, ColorValue transparentColor);
+
+// TransparentMarker pixels become alpha 0, all others alpha 255.
+std::vector<std::uint8_t> EncodePng(const Picture& picture);
+// A 24-bit bottom-up BMP; TransparentMarker pixels keep their colour #FEFFFF.
+std::vector<std::uint8_t> EncodeBmp24(const Picture& picture);
+
+}  // namespace tessaline
