@@ -277,6 +277,12 @@ int Run(int argc, char** argv) {
   } catch (const FileFailure& f) {
     PrintError(f.file, f.message);
     return 1;
+  } catch (const PictureTooLarge& e) {
+    PrintError(DisplayName(options.operands[0]), "The picture is " + std::to_string(e.width) + " x " +
+                                                     std::to_string(e.height) + " pixels; the largest is " +
+                                                     std::to_string(Picture::kMaxSide) + " x " +
+                                                     std::to_string(Picture::kMaxSide));
+    return 1;
   } catch (const std::bad_alloc&) {
     PrintError(DisplayName(options.operands[0]), "Out of memory");
     return 1;

@@ -3,6 +3,7 @@
 // shows the message in its one failure report, the command-line converter
 // prints it with the file's name. Nothing below ui/ opens a dialog.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +19,16 @@ class Failure : public std::runtime_error {
 class OutOfResources : public Failure {
  public:
   OutOfResources() : Failure("Out of system resources") {}
+};
+
+// A picture with a side beyond the Picture's bound. Its message is the one
+// every refused size gives; callers that can say more (the converter) use
+// the size it carries.
+class PictureTooLarge : public OutOfResources {
+ public:
+  PictureTooLarge(std::int64_t width, std::int64_t height) : width(width), height(height) {}
+  std::int64_t width;
+  std::int64_t height;
 };
 
 }  // namespace tessaline

@@ -12,7 +12,7 @@ void Picture::CheckSize(std::int64_t width, std::int64_t height) {
   if (width < 0 || height < 0) {
     throw Failure("Invalid picture size " + std::to_string(width) + " x " + std::to_string(height));
   }
-  if (width > kMaxSide || height > kMaxSide) throw OutOfResources();
+  if (width > kMaxSide || height > kMaxSide) throw PictureTooLarge(width, height);
 }
 
 void Picture::SetWidth(std::int32_t w) {

@@ -66,7 +66,13 @@ std::vector<unsigned char> HexPairsToBytes(std::string_view digits) {
 ReadReport ReadIconStatement(std::string_view text, EditorState& editor) {
   const std::vector<unsigned char> png = HexPairsToBytes(DigitRun(text));
   const auto image = DecodeRgbaPng(png.data(), png.size(), Picture::kMaxSide);
-  if (!image) return {false, 0, "The ICON statement holds no valid PNG image"};
+  if (!image) {
+    const auto size = InspectPngSize(png.data(), png.size());
+    if (size && (size->width > Picture::kMaxSide || size->height > Picture::kMaxSide)) {
+      return {false, 0, OutOfResources().what()};
+    }
+    return {false, 0, "The ICON statement holds no valid PNG image"};
+  }
 
   const auto width = static_cast<std::int32_t>(image->width);
   const auto height = static_cast<std::int32_t>(image->height);

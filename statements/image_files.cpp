@@ -46,7 +46,11 @@ struct FlaggedPixels {
 
 FlaggedPixels DecodePng(std::span<const std::uint8_t> bytes) {
   const auto png = DecodeRgbaPng(bytes.data(), bytes.size(), Picture::kMaxSide);
-  if (!png) throw Failure("PNG image is not valid");
+  if (!png) {
+    // Too large is not broken: say which it is, as a BMP of that size does.
+    if (const auto size = InspectPngSize(bytes.data(), bytes.size())) Picture::CheckSize(size->width, size->height);
+    throw Failure("PNG image is not valid");
+  }
   const std::size_t count = std::size_t{png->width} * png->height;
   FlaggedPixels out;
   out.width = static_cast<std::int32_t>(png->width);

@@ -2,8 +2,10 @@
 
 #include <lodepng.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace tessaline {
 namespace {
@@ -78,6 +80,48 @@ bool WidenToRgba(unsigned char* out, const unsigned char* raw, std::size_t count
   }
 }
 
+constexpr std::size_t kSignatureSize = 8;
+// Length, type and checksum around each chunk's data.
+constexpr std::size_t kChunkOverhead = 12;
+
+std::uint32_t BigEndian32(const unsigned char* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
+}
+
+bool IsChunk(const unsigned char* chunk, const char (&type)[5]) { return std::memcmp(chunk + 4, type, 4) == 0; }
+
+// Whether the chunk list (walked by lengths alone, up to the end of the
+// bytes or a length that runs past it) holds a colour profile.
+bool HasProfile(const unsigned char* png, std::size_t size) {
+  for (std::size_t at = kSignatureSize; size - at >= kChunkOverhead;) {
+    const std::size_t length = BigEndian32(png + at);
+    if (length > size - at - kChunkOverhead) return false;
+    if (IsChunk(png + at, "iCCP")) return true;
+    at += kChunkOverhead + length;
+  }
+  return false;
+}
+
+// The PNG with only what the picture needs: the critical chunks and the
+// transparency chunk, each copied whole with its checksum. The decoder
+// inflates every colour profile it meets, up to 16 MB each and any number
+// of them, which a PNG of a few megabytes can turn into minutes; without
+// them it never sees one.
+std::vector<unsigned char> WithoutAncillaryChunks(const unsigned char* png, std::size_t size) {
+  std::vector<unsigned char> out(png, png + kSignatureSize);
+  std::size_t at = kSignatureSize;
+  while (size - at >= kChunkOverhead) {
+    const std::size_t length = BigEndian32(png + at);
+    if (length > size - at - kChunkOverhead) break;
+    const bool critical = (png[at + 4] & 0x20) == 0;  // upper case first letter
+    if (critical || IsChunk(png + at, "tRNS")) out.insert(out.end(), png + at, png + at + kChunkOverhead + length);
+    at += kChunkOverhead + length;
+  }
+  // Whatever does not form a whole chunk is left for the decoder to refuse.
+  out.insert(out.end(), png + at, png + size);
+  return out;
+}
+
 }  // namespace
 
 void CodecBufferRelease::operator()(unsigned char* buffer) const { std::free(buffer); }
@@ -92,6 +136,13 @@ EncodedPng EncodeRgbaPng(const unsigned char* rgba, unsigned width, unsigned hei
   return png;
 }
 
+std::optional<PngSize> InspectPngSize(const unsigned char* png, std::size_t size) {
+  CodecState state;
+  PngSize found;
+  if (lodepng_inspect(&found.width, &found.height, state.get(), png, size) != 0) return std::nullopt;
+  return found;
+}
+
 std::optional<DecodedImage> DecodeRgbaPng(const unsigned char* png, std::size_t size,
                                           unsigned maxSide) {
   CodecState state;
@@ -99,6 +150,13 @@ std::optional<DecodedImage> DecodeRgbaPng(const unsigned char* png, std::size_t 
   unsigned height = 0;
   if (lodepng_inspect(&width, &height, state.get(), png, size) != 0) return std::nullopt;
   if (width > maxSide || height > maxSide) return std::nullopt;
+
+  std::vector<unsigned char> stripped;
+  if (HasProfile(png, size)) {
+    stripped = WithoutAncillaryChunks(png, size);
+    png = stripped.data();
+    size = stripped.size();
+  }
 
   state->info_raw.colortype = LCT_RGBA;
   state->info_raw.bitdepth = 8;

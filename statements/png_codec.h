@@ -38,8 +38,19 @@ struct DecodedImage {
 // when the PNG's header announces a side longer than maxSide: that is
 // checked first, and the inflated data is capped to what a picture of the
 // announced size needs, so hostile input never makes the codec allocate
-// beyond that bound.
+// beyond that bound. Colour profiles, text and every other ancillary chunk
+// but the transparency chunk play no part: a PNG that carries a profile is
+// decoded without it, so that no amount of profile data costs time.
 std::optional<DecodedImage> DecodeRgbaPng(const unsigned char* png, std::size_t size,
                                           unsigned maxSide);
+
+struct PngSize {
+  unsigned width = 0;
+  unsigned height = 0;
+};
+
+// The width and height a PNG's header announces; nothing when the bytes do
+// not begin like a PNG. Tells a PNG that is too large from a broken one.
+std::optional<PngSize> InspectPngSize(const unsigned char* png, std::size_t size);
 
 }  // namespace tessaline

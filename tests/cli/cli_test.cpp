@@ -181,6 +181,16 @@ TEST_F(Cli, BadInputFailsWithOneLineNamingTheFile) {
   WriteAll(File("short.txt"), "DIMGROB_P(G?, 3, 3, {#0:64h ,#0:64h");
   WriteAll(File("noicon.txt"), "ICON name 0123;");
   WriteAll(File("text.bmp"), "hello");
+  {
+    // One pixel wider than the largest picture, as a PNG and as a BMP.
+    const std::vector<unsigned char> rgba(std::size_t{Picture::kMaxSide + 1} * 4, 0x80);
+    const EncodedPng png = EncodeRgbaPng(rgba.data(), Picture::kMaxSide + 1, 1);
+    WriteAll(File("wide.png"), std::string(reinterpret_cast<const char*>(png.bytes.get()), png.size));
+    std::string bmp = AsString(EncodeBmp24(Example()));
+    bmp[18] = static_cast<char>((Picture::kMaxSide + 1) & 0xFF);  // width, little-endian
+    bmp[19] = static_cast<char>((Picture::kMaxSide + 1) >> 8);
+    WriteAll(File("wide.bmp"), bmp);
+  }
 
   struct Case {
     std::vector<std::string> args;
@@ -191,6 +201,10 @@ TEST_F(Cli, BadInputFailsWithOneLineNamingTheFile) {
       {{"icon", File("text.bmp")}, "tessaline-cli: " + File("text.bmp").string() + ": Stream read error\n"},
       {{"dimgrob", File("missing.bmp")},
        "tessaline-cli: " + File("missing.bmp").string() + ": No such file or directory\n"},
+      {{"dimgrob", File("wide.png")},
+       "tessaline-cli: " + File("wide.png").string() + ": The picture is 8193 x 1 pixels; the largest is 8192 x 8192\n"},
+      {{"icon", File("wide.bmp")},
+       "tessaline-cli: " + File("wide.bmp").string() + ": The picture is 8193 x 3 pixels; the largest is 8192 x 8192\n"},
       {{"image", "-o", File("o.png"), File("cut.txt")},
        "tessaline-cli: " + File("cut.txt").string() + ": The DIMGROB_P statement has no valid width and height\n"},
       {{"image", "-o", File("o.png"), File("short.txt")},

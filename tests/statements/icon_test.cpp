@@ -291,7 +291,9 @@ TEST(ReadIconStatement, RefusesPicturesBeyondTheBound) {
   // boxes see its size.
   const Bytes tooWide(static_cast<std::size_t>(Picture::kMaxSide + 1) * 4, 0);
   WatchedEditor refused;
-  EXPECT_FALSE(ReadIconStatement(Statement(Encode(tooWide, Picture::kMaxSide + 1, 1)), refused).pictureRead);
+  const ReadReport report = ReadIconStatement(Statement(Encode(tooWide, Picture::kMaxSide + 1, 1)), refused);
+  EXPECT_FALSE(report.pictureRead);
+  EXPECT_EQ(report.problem, "Out of system resources");  // as for a size the boxes cannot take
   EXPECT_EQ(refused.WidthText(), "10");
   EXPECT_EQ(refused.sizeChanges, 0);
 

@@ -85,5 +85,58 @@ TEST(DecodeRgbaPng, GivesTheCodecsOwnSamplesInEveryMode) {
   }
 }
 
+// The PNG with `count` colour profile chunks after its header, each
+// inflating to `profileBytes` bytes.
+std::vector<unsigned char> WithProfiles(const std::vector<unsigned char>& png, int count, std::size_t profileBytes) {
+  const std::vector<unsigned char> profile(profileBytes, 0x42);
+  unsigned char* compressed = nullptr;
+  std::size_t compressedSize = 0;
+  LodePNGCompressSettings settings;
+  lodepng_compress_settings_init(&settings);
+  EXPECT_EQ(lodepng_zlib_compress(&compressed, &compressedSize, profile.data(), profile.size(), &settings), 0u);
+  std::vector<unsigned char> data = {'I', 'C', 'C', 0, 0};  // name, its end, compression method 0
+  data.insert(data.end(), compressed, compressed + compressedSize);
+  std::free(compressed);
+
+  constexpr std::size_t kThroughHeader = 8 + 25;  // signature and IHDR
+  unsigned char* out = nullptr;
+  std::size_t size = 0;
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(lodepng_chunk_create(&out, &size, static_cast<unsigned>(data.size()), "iCCP", data.data()), 0u);
+  std::vector<unsigned char> result(png.size() + size);
+  std::memcpy(result.data(), png.data(), kThroughHeader);
+  std::memcpy(result.data() + kThroughHeader, out, size);
+  std::memcpy(result.data() + kThroughHeader + size, png.data() + kThroughHeader, png.size() - kThroughHeader);
+  std::free(out);
+  return result;
+}
+
+// Colour profiles play no part: a PNG carrying them, even more and larger
+// ones than the codec takes on its own (one of 17 MB; several, where the
+// format allows one), decodes to the same samples as without them.
+TEST(DecodeRgbaPng, IgnoresColourProfiles) {
+  const Mode rgba{"rgba8", LCT_RGBA, 8};
+  std::vector<unsigned char> raw(7 * 3 * 4);
+  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>(i * 11);
+  const std::vector<unsigned char> plain = Encode(rgba, 7, 3, raw);
+
+  struct Case {
+    int count;
+    std::size_t profileBytes;
+  };
+  for (const Case c : {Case{1, 3000}, Case{5, 3000}, Case{1, std::size_t{17} << 20}}) {
+    SCOPED_TRACE(testing::Message() << c.count << " x " << c.profileBytes);
+    const std::vector<unsigned char> png = WithProfiles(plain, c.count, c.profileBytes);
+    const auto ours = DecodeRgbaPng(png.data(), png.size(), 8192);
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(ours->width, 7u);
+    EXPECT_EQ(std::memcmp(ours->rgba.get(), raw.data(), raw.size()), 0);
+  }
+  // Damage behind the profile is still found.
+  std::vector<unsigned char> damaged = WithProfiles(plain, 2, 100);
+  damaged[damaged.size() - 20] ^= 0xFF;
+  EXPECT_FALSE(DecodeRgbaPng(damaged.data(), damaged.size(), 8192).has_value());
+}
+
 }  // namespace
 }  // namespace tessaline
