@@ -78,8 +78,9 @@ void TForm1::FormClose() {
   // The store is released after a save, so a window that is shown again and
   // closed again opens it anew.
   if (!SettingsFile) OpenSettings();
-  // A failure leaves the values written so far; the window stays open and
-  // the next close writes all sixteen again.
+  // A failure leaves the values written so far; unless the user then closes
+  // without the colours, the window stays open and the next close writes
+  // all sixteen again.
   for (int n = 0; n < kSwatchCount; ++n)
     SettingsFile->WriteInteger(kColorsSection, SwatchValueName(n), static_cast<std::int32_t>(Swatches[n]->Color()));
   SettingsFile->Release();
