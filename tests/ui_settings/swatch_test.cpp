@@ -12,8 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -348,6 +350,86 @@ class SwatchTest : public QObject {
     }
     // No temporary file left behind.
     QCOMPARE(EntriesBeside(IniPath()), obstacle == "file for folder" ? QStringList() : QStringList{"Tilvenna.ini"});
+  }
+
+  // A settings file that cannot be read is kept as it is, with all it
+  // holds: one report names it, and the close then asks as for any failed
+  // save. A pipe in the file's place stalls neither the start nor the close.
+  void anUnreadableFileIsKept_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<QByteArray>("file");
+    QByteArray large = "[Window]\nleft=10\n[Colors]\npanel0=1\n";
+    large.append(QByteArray(1200 * 1000 - large.size() - 1, ';')).append('\n');
+    QTest::newRow("a 1.2 MB file with another section") << false << large;
+    QTest::newRow("a pipe") << true << QByteArray();
+  }
+  void anUnreadableFileIsKept() {
+    QFETCH(bool, pipe);
+    QFETCH(QByteArray, file);
+    if (pipe) {
+      QVERIFY(QDir().mkpath(QFileInfo(IniPath()).path()));
+      QCOMPARE(::mkfifo(QFile::encodeName(IniPath()).constData(), 0600), 0);
+    } else {
+      WriteIni(file);
+    }
+    StartEditor();
+    QCOMPARE(form_->Swatches[0]->Color(), DefaultSwatchColor(0));  // nothing was read
+    QVERIFY(reports_.isEmpty());
+
+    answerYes_ = true;
+    QVERIFY(form_->close());
+    QCOMPARE(reports_, QStringList{"The colours were not saved: " + IniPath() + " could not be read."});
+    QCOMPARE(questions_, QStringList{kCloseQuestion});
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(IniPath()).constData(), &info), 0);
+    if (pipe) {
+      QVERIFY(S_ISFIFO(info.st_mode));
+    } else {
+      QVERIFY(ReadIni() == file);
+    }
+    QCOMPARE(EntriesBeside(IniPath()), QStringList{"Tilvenna.ini"});
+  }
+
+  // The file is a link into a dotfiles folder: the close saves the file the
+  // link leads to, keeps its mode and the rest of it, and leaves the link.
+  void aLinkedFileStaysALink() {
+    const QString target = config_->path() + QStringLiteral("/dotfiles/Tilvenna.ini");
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    QVERIFY(QDir().mkpath(QFileInfo(IniPath()).path()));
+    {
+      QFile file(target);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("[Window]\nleft=10\n[Colors]\npanel0=1\n");
+    }
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QString link = QStringLiteral("../../dotfiles/Tilvenna.ini");
+    QVERIFY(QFile::link(link, IniPath()));
+    StartEditor();
+    QCOMPARE(form_->Swatches[0]->Color(), ColorValue{1});
+
+    QVERIFY(form_->close());
+    QVERIFY(reports_.isEmpty());
+    QVERIFY(QFileInfo(IniPath()).isSymLink());
+    QCOMPARE(std::filesystem::read_symlink(QFile::encodeName(IniPath()).toStdString()).string(),
+             QFile::encodeName(link).toStdString());
+    QByteArray expected = "[Window]\nleft=10\n" + QByteArray(kDefaultsFile);
+    expected.replace("panel0=128\n", "panel0=1\n");
+    QCOMPARE(ReadIni(), expected);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t{0640});
+    QCOMPARE(EntriesBeside(IniPath()), QStringList{"Tilvenna.ini"});
+    QCOMPARE(EntriesBeside(target), QStringList{"Tilvenna.ini"});
+  }
+
+  // What another program writes into the file while the editor runs is
+  // still there after the close.
+  void whatOthersWroteMeanwhileIsKept() {
+    StartEditor();
+    WriteIni("[Window]\nleft=10\n");
+    QVERIFY(form_->close());
+    QCOMPARE(ReadIni(), "[Window]\nleft=10\n" + QByteArray(kDefaultsFile));
+    QVERIFY(reports_.isEmpty());
   }
 
   void helpButton() {
