@@ -18,6 +18,7 @@
 #include "ui/help_window.h"
 #include "ui/image_view.h"
 #include "ui/memo_edit.h"
+#include "ui/question.h"
 #include "ui/swatch_panel.h"
 #include "ui/window_layout.h"
 
@@ -237,12 +238,23 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // A failure while closing keeps the window open; closing again retries.
   if (RunGuarded([this] { FormClose(); })) {
     event->accept();
-  } else {
-    event->ignore();
+    return;
   }
+  // The colours could not be saved and the report has said why. Refusing
+  // the close every time would leave killing the editor, and losing the
+  // picture, as the only way out when the failure lasts; so the user
+  // chooses. No keeps the window open, and closing again retries the save
+  // from the first swatch.
+  if (!AskYesNo(QStringLiteral("Close without saving the colours?"))) {
+    event->ignore();
+    return;
+  }
+  // Released as after a save, so a window shown again opens the store anew.
+  if (SettingsFile) SettingsFile->Release();
+  SettingsFile.reset();
+  event->accept();
 }
 
 Picture& TForm1::GetPicture() { return Image1->GetPicture(); }

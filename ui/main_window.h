@@ -14,7 +14,9 @@
 //   main_window_import.cpp      pictures from a file or the clipboard
 //
 // A failure that escapes a handler goes to the one failure report
-// (failure_report.h); only TrackBar1Change swallows its own.
+// (failure_report.h); only TrackBar1Change swallows its own. When the close
+// fails to save the colours, the window then asks (question.h) whether to
+// close without them.
 
 #include <QWidget>
 #include <array>

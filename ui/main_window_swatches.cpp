@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
 #include "ui/failure_report.h"
 #include "ui/main_window.h"
 #include "ui/swatch_panel.h"
@@ -78,10 +79,18 @@ void TForm1::FormClose() {
   // The store is released after a save, so a window that is shown again and
   // closed again opens it anew.
   if (!SettingsFile) OpenSettings();
-  // A failure leaves the values written so far; the window stays open and
-  // the next close writes all sixteen again.
-  for (int n = 0; n < kSwatchCount; ++n)
-    SettingsFile->WriteInteger(kColorsSection, SwatchValueName(n), static_cast<std::int32_t>(Swatches[n]->Color()));
+  // A failure leaves the values written so far; unless the user then closes
+  // without the colours, the window stays open and the next close writes
+  // all sixteen again.
+  try {
+    for (int n = 0; n < kSwatchCount; ++n)
+      SettingsFile->WriteInteger(kColorsSection, SwatchValueName(n),
+                                 static_cast<std::int32_t>(Swatches[n]->Color()));
+  } catch (const UnreadableSettings& unreadable) {
+    // The file was left as it is, with whatever else it holds; the first
+    // write stops the save, so this is said once.
+    throw Failure("The colours were not saved: " + unreadable.Path() + " could not be read");
+  }
   SettingsFile->Release();
   SettingsFile.reset();
 }

@@ -15,18 +15,32 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "core/failure.h"
 #include "ui/ini_text.h"
 
 namespace tessaline {
+
+// The key's file is there but could not be read: it is larger than
+// kMaxSettingsFileSize, no regular file (a pipe, a device), or reading it was
+// refused. A save would lose what it holds, so the file is left as it is.
+class UnreadableSettings : public Failure {
+ public:
+  explicit UnreadableSettings(std::string path) : Failure(path + " could not be read"), path_(std::move(path)) {}
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
 
   // Opens the key, to be created by the first write if it is missing.
-  // Reports nothing: a key that cannot be read leaves every read at its
-  // default.
+  // Reports nothing and never waits: a key that cannot be read leaves every
+  // read at its default.
   virtual void Open(std::string_view key) = 0;
 
   // The integer value of the text in `name` within `section`, read by the
@@ -36,9 +50,13 @@ class SettingsStore {
                                    std::int32_t defaultValue) const = 0;
 
   // Stores `value` as decimal text in `name` within `section`, creating the
-  // section if missing. Throws Failure("Failed to create key <section>") when
-  // the section cannot be created, Failure("Failed to set data for '<name>'")
-  // when the value cannot be stored; the store is then as before the call.
+  // section if missing, and keeps every other section and value the key
+  // holds at that moment, whoever wrote them since Open. Throws
+  // UnreadableSettings, and changes nothing, when the key is there but
+  // cannot be read; Failure("Failed to create key <section>") when the
+  // section cannot be created, Failure("Failed to set data for '<name>'")
+  // when the value cannot be stored (a key never grows past what can be
+  // read back). After a failure the store is as before the call.
   virtual void WriteInteger(std::string_view section, std::string_view name, std::int32_t value) = 0;
 
   // Closes the key. Reads give their defaults and writes fail until the next
@@ -46,8 +64,8 @@ class SettingsStore {
   virtual void Release() = 0;
 };
 
-// A file larger than this is no settings file of ours: it is not read, and
-// its values take their defaults.
+// A file larger than this is no settings file of ours: it is not read, its
+// values take their defaults, and it is not replaced.
 inline constexpr std::size_t kMaxSettingsFileSize = std::size_t{1} << 20;
 
 // The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute
@@ -71,14 +89,17 @@ class IniSettingsStore final : public SettingsStore {
   void WriteInteger(std::string_view section, std::string_view name, std::int32_t value) override;
   void Release() override;
 
-  // The open key's file; empty while no key is open.
+  // The open key's file; empty while no key is open. When it is a symbolic
+  // link (a dotfile manager's, say), a write replaces the file the link
+  // leads to, in that file's folder, and the link stays.
   const std::string& FilePath() const { return path_; }
 
  private:
   std::string folder_;
   std::string path_;
-  // The file's text as read at Open, with every write since. Each write
-  // saves all of it, so values that other programs added survive.
+  // What the reads give: the file's text as read at Open, or as last saved.
+  // Each write reads the file again and changes only its own value, so what
+  // other programs wrote into the file meanwhile survives.
   IniText text_;
 };
 

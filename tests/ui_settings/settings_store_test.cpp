@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/failure.h"
 #include "ui/ini_text.h"
@@ -195,13 +198,10 @@ TEST_F(StoreTest, DamagedFilesGiveDefaultsAndAreRepairedBySaving) {
   std::mt19937 random(7);
   std::string garbage(4096, '\0');
   for (char& c : garbage) c = static_cast<char>(random());
-  std::string huge = "[Colors]\npanel2=255\n";
-  huge.resize(10 << 20, 'x');
 
   const std::pair<std::string, std::string> cases[] = {
       {"binary garbage", garbage},
       {"no [Colors] section", "panel2=255\n[Colours]\npanel2=255\n"},
-      {"a 10 MB file", huge},
       {"empty", ""},
       {"half a megabyte of line breaks", std::string(1 << 19, '\n')},
   };
@@ -212,6 +212,157 @@ TEST_F(StoreTest, DamagedFilesGiveDefaultsAndAreRepairedBySaving) {
     for (int n = 0; n < 16; ++n) EXPECT_EQ(store.ReadInteger("Colors", "panel" + std::to_string(n), -7), -7);
     WriteAllSixteen(store, 100);
     EXPECT_EQ(OpenStore().ReadInteger("Colors", "panel2", -7), 102);
+  }
+}
+
+// A file that is there but cannot be read may hold anything: a save would
+// lose it, so the store leaves it as it is and says so.
+TEST_F(StoreTest, AFileThatCannotBeReadIsKeptAndTheSaveFails) {
+  std::string huge = "[Colors]\npanel2=255\n[Window]\nleft=10\n";
+  huge.resize(10 << 20, 'x');
+  enum class Kind { kBytes, kWriteOnly, kPipe, kLinkLoop };
+  struct Case {
+    std::string what;
+    Kind kind;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {
+      {"a 10 MB file", Kind::kBytes, huge},
+      {"one byte larger than a file may be", Kind::kBytes, std::string(kMaxSettingsFileSize + 1, '\n')},
+      // Opened without waiting for a writer that never comes.
+      {"a pipe", Kind::kPipe, {}},
+      {"a link that leads to itself", Kind::kLinkLoop, {}},
+  };
+  // Root reads a file whatever its mode says.
+  if (::geteuid() != 0) cases.push_back({"a file that may only be written", Kind::kWriteOnly, "[Colors]\npanel2=255\n"});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Root());
+    fs::create_directories(File().parent_path());
+    switch (c.kind) {
+      case Kind::kBytes:
+      case Kind::kWriteOnly:
+        WriteWhole(File(), c.bytes);
+        if (c.kind == Kind::kWriteOnly) fs::permissions(File(), fs::perms::owner_write);
+        break;
+      case Kind::kPipe:
+        ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+        break;
+      case Kind::kLinkLoop:
+        fs::create_symlink(File(), File());
+        break;
+    }
+    const fs::file_status before = fs::symlink_status(File());
+
+    IniSettingsStore store = OpenStore();
+    EXPECT_EQ(store.ReadInteger("Colors", "panel2", -7), -7);
+    std::string path;
+    std::string message;
+    try {
+      store.WriteInteger("Colors", "panel2", 1);
+    } catch (const UnreadableSettings& unreadable) {
+      path = unreadable.Path();
+      message = unreadable.what();
+    }
+    EXPECT_EQ(path, File().string());
+    EXPECT_EQ(message, File().string() + " could not be read");
+    EXPECT_EQ(store.ReadInteger("Colors", "panel2", -7), -7);
+
+    EXPECT_EQ(fs::symlink_status(File()).type(), before.type());
+    EXPECT_EQ(fs::symlink_status(File()).permissions(), before.permissions());
+    if (c.kind == Kind::kBytes) {
+      EXPECT_TRUE(ReadWhole(File()) == c.bytes) << "the file was changed";
+    }
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(File().parent_path())) ++entries;
+    EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+  }
+}
+
+// A file as large as may be is read, and a save keeps it within the limit:
+// a file the next start could not read would lose the colours and be kept
+// as it is from then on.
+TEST_F(StoreTest, AFileAtTheSizeLimitIsReadButNotMadeLarger) {
+  const std::string head = "[Colors]\npanel2=255\n;";
+  std::string full = head + std::string(kMaxSettingsFileSize - head.size() - 1, 'x') + "\n";
+  ASSERT_EQ(full.size(), kMaxSettingsFileSize);
+  WriteWhole(File(), full);
+  IniSettingsStore store = OpenStore();
+  EXPECT_EQ(store.ReadInteger("Colors", "panel2", 0), 255);
+
+  store.WriteInteger("Colors", "panel2", 128);  // as long as before: saved
+  full.replace(0, head.size(), "[Colors]\npanel2=128\n;");
+  EXPECT_TRUE(ReadWhole(File()) == full);
+
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel2", 32768); }), "Failed to set data for 'panel2'");
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Other", "x", 1); }), "Failed to create key Other");
+  EXPECT_TRUE(ReadWhole(File()) == full);
+  EXPECT_EQ(store.ReadInteger("Colors", "panel2", 0), 128);
+}
+
+// Each save reads the file again, so what was written into it while the
+// editor ran is kept.
+TEST_F(StoreTest, SavingKeepsWhatOthersWroteSinceTheOpen) {
+  WriteWhole(File(), "[Colors]\npanel0=1\n");
+  IniSettingsStore store = OpenStore();
+  WriteWhole(File(), "[Window]\nleft=10\n[Colors]\npanel0=1\npanel9=5\nmine=yes\n");
+  store.WriteInteger("Colors", "panel0", 128);
+  store.WriteInteger("Colors", "panel1", 32768);
+  EXPECT_EQ(ReadWhole(File()), "[Window]\nleft=10\n[Colors]\npanel0=128\npanel9=5\nmine=yes\npanel1=32768\n");
+  EXPECT_EQ(store.ReadInteger("Colors", "panel9", 0), 5);  // reads give what was last saved
+}
+
+// The settings file may be a symbolic link, as dotfile managers make it: a
+// save replaces the file the link leads to, in that file's folder and with
+// its mode, and the link stays a link.
+TEST_F(StoreTest, ALinkedFileIsSavedThroughTheLink) {
+  const fs::path dotfiles = Root() / "dotfiles";
+  const fs::path target = dotfiles / "colours.ini";
+  struct Case {
+    std::string what;
+    fs::path link;        // what File() leads to
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"an absolute link", target, true},
+      {"a relative link", fs::path("../../dotfiles/colours.ini"), true},
+      {"a link to a link", dotfiles / "second-link.ini", true},
+      {"a link to a file still to be made", target, false},
+  };
+  const std::string old = "[Window]\nleft=10\n[Colors]\npanel0=1\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Root());
+    fs::create_directories(File().parent_path());
+    fs::create_directories(dotfiles);
+    if (c.targetExists) {
+      WriteWhole(target, old);
+      fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    fs::create_symlink("colours.ini", dotfiles / "second-link.ini");
+    fs::create_symlink(c.link, File());
+
+    IniSettingsStore store = OpenStore();
+    EXPECT_EQ(store.ReadInteger("Colors", "panel0", 7), c.targetExists ? 1 : 7);
+    store.WriteInteger("Colors", "panel0", 128);
+    store.WriteInteger("Colors", "panel1", 32768);
+
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(fs::read_symlink(File()), c.link);
+    EXPECT_TRUE(fs::is_symlink(dotfiles / "second-link.ini"));
+    EXPECT_EQ(ReadWhole(target), c.targetExists ? "[Window]\nleft=10\n[Colors]\npanel0=128\npanel1=32768\n"
+                                                : "[Colors]\npanel0=128\npanel1=32768\n");
+    if (c.targetExists) {
+      EXPECT_EQ(fs::status(target).permissions(),
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    // Nothing else in either folder: no temporary file left behind.
+    std::vector<std::string> names;
+    for (const fs::path& folder : {File().parent_path(), dotfiles})
+      for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Tilvenna.ini", "colours.ini", "second-link.ini"}));
   }
 }
 

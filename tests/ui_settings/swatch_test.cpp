@@ -6,10 +6,16 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +24,7 @@
 #include "ui/help_window.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
+#include "ui/question.h"
 #include "ui/swatch_panel.h"
 
 using namespace tessaline;
@@ -34,6 +41,31 @@ constexpr char kDefaultsFile[] =
     "panel6=255\npanel7=65280\npanel8=65535\npanel9=16711680\npanel10=16711935\npanel11=16776960\n"
     "panel12=12639424\npanel13=15780518\npanel14=15793151\npanel15=16777214\n";
 
+const QString kCloseQuestion = QStringLiteral("Close without saving the colours?");
+
+// While it lives, a write that would make a file larger than a few bytes
+// fails, as on a full disk (a file size limit holds for root too).
+class FullDisk {
+ public:
+  FullDisk() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
+    rlimit limited = saved_;
+    limited.rlim_cur = 12;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
 }  // namespace
 
 class SwatchTest : public QObject {
@@ -43,6 +75,9 @@ class SwatchTest : public QObject {
   std::unique_ptr<QTemporaryDir> config_;
   std::unique_ptr<TForm1> form_;
   QStringList reports_;
+  // The questions asked, and the answer the stand-in gives: Yes when set.
+  QStringList questions_;
+  bool answerYes_ = false;
   // The colour dialog's stand-in: what it was opened with, and its answer.
   std::vector<ColorValue> dialogOpenedWith_;
   std::vector<ColorValue> leftPenWhenOpened_;
@@ -55,6 +90,11 @@ class SwatchTest : public QObject {
     QFile file(IniPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+  }
+
+  // Every name in the folder of `path`: files, folders, links and pipes.
+  static QStringList EntriesBeside(const QString& path) {
+    return QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   }
 
   QByteArray ReadIni() {
@@ -87,6 +127,10 @@ class SwatchTest : public QObject {
  private slots:
   void initTestCase() {
     SetFailurePresenter([this](const QString&, const QString& text) { reports_ << text; });
+    SetQuestionPresenter([this](const QString&, const QString& question) {
+      questions_ << question;
+      return answerYes_;
+    });
   }
 
   void init() {
@@ -94,6 +138,8 @@ class SwatchTest : public QObject {
     QVERIFY(config_->isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_->path()));
     reports_.clear();
+    questions_.clear();
+    answerYes_ = false;
     dialogOpenedWith_.clear();
     leftPenWhenOpened_.clear();
     dialogAnswer_.reset();
@@ -243,6 +289,7 @@ class SwatchTest : public QObject {
     QVERIFY(!form_->close());
     QVERIFY(form_->isVisible());
     QCOMPARE(reports_, QStringList{QStringLiteral("Failed to create key Colors.")});
+    QCOMPARE(questions_, QStringList{kCloseQuestion});  // answered No
     QVERIFY(!form_->close());
     QCOMPARE(reports_.size(), 2);
 
@@ -250,6 +297,139 @@ class SwatchTest : public QObject {
     QVERIFY(form_->close());
     QCOMPARE(ReadIni(), QByteArray(kDefaultsFile));
     QCOMPARE(reports_.size(), 2);
+    QCOMPARE(questions_.size(), 2);  // a save that works asks nothing
+  }
+
+  // Each failed close reports the failure and then asks; No keeps the
+  // window open and the next close tries again from panel0, Yes closes it
+  // and leaves whatever stood in the way as it was.
+  void aFailedSaveAnsweredNoThenYes_data() {
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("a file where the folder goes") << "file for folder" << "Failed to create key Colors.";
+    QTest::newRow("a folder where the file goes") << "folder for file" << "Failed to create key Colors.";
+    QTest::newRow("a full disk") << "full disk" << "Failed to set data for 'panel0'";  // no full stop after a quote
+  }
+  void aFailedSaveAnsweredNoThenYes() {
+    QFETCH(QString, obstacle);
+    QFETCH(QString, report);
+    const QString folderPath = config_->path() + QStringLiteral("/Quorvane");
+    const QByteArray oldFile = "[Colors]\npanel0=1\n";
+    if (obstacle == "file for folder") {
+      QFile file(folderPath);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (obstacle == "folder for file") {
+      QVERIFY(QDir().mkpath(IniPath()));
+    } else {
+      WriteIni(oldFile);
+    }
+    StartEditor();
+    std::optional<FullDisk> fullDisk;
+    if (obstacle == "full disk") fullDisk.emplace();
+
+    QVERIFY(!form_->close());
+    QVERIFY(form_->isVisible());
+    QVERIFY(!form_->close());
+    QVERIFY(form_->isVisible());
+    QCOMPARE(reports_, QStringList({report, report}));
+    QCOMPARE(questions_, QStringList({kCloseQuestion, kCloseQuestion}));
+
+    answerYes_ = true;
+    QVERIFY(form_->close());
+    QVERIFY(!form_->isVisible());
+    fullDisk.reset();
+    QCOMPARE(reports_, QStringList({report, report, report}));
+    QCOMPARE(questions_.size(), 3);
+
+    if (obstacle == "file for folder") {
+      QVERIFY(QFileInfo(folderPath).isFile());
+    } else if (obstacle == "folder for file") {
+      QVERIFY(QFileInfo(IniPath()).isDir());
+    } else {
+      QCOMPARE(ReadIni(), oldFile);
+    }
+    // No temporary file left behind.
+    QCOMPARE(EntriesBeside(IniPath()), obstacle == "file for folder" ? QStringList() : QStringList{"Tilvenna.ini"});
+  }
+
+  // A settings file that cannot be read is kept as it is, with all it
+  // holds: one report names it, and the close then asks as for any failed
+  // save. A pipe in the file's place stalls neither the start nor the close.
+  void anUnreadableFileIsKept_data() {
+    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<QByteArray>("file");
+    QByteArray large = "[Window]\nleft=10\n[Colors]\npanel0=1\n";
+    large.append(QByteArray(1200 * 1000 - large.size() - 1, ';')).append('\n');
+    QTest::newRow("a 1.2 MB file with another section") << false << large;
+    QTest::newRow("a pipe") << true << QByteArray();
+  }
+  void anUnreadableFileIsKept() {
+    QFETCH(bool, pipe);
+    QFETCH(QByteArray, file);
+    if (pipe) {
+      QVERIFY(QDir().mkpath(QFileInfo(IniPath()).path()));
+      QCOMPARE(::mkfifo(QFile::encodeName(IniPath()).constData(), 0600), 0);
+    } else {
+      WriteIni(file);
+    }
+    StartEditor();
+    QCOMPARE(form_->Swatches[0]->Color(), DefaultSwatchColor(0));  // nothing was read
+    QVERIFY(reports_.isEmpty());
+
+    answerYes_ = true;
+    QVERIFY(form_->close());
+    QCOMPARE(reports_, QStringList{"The colours were not saved: " + IniPath() + " could not be read."});
+    QCOMPARE(questions_, QStringList{kCloseQuestion});
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(IniPath()).constData(), &info), 0);
+    if (pipe) {
+      QVERIFY(S_ISFIFO(info.st_mode));
+    } else {
+      QVERIFY(ReadIni() == file);
+    }
+    QCOMPARE(EntriesBeside(IniPath()), QStringList{"Tilvenna.ini"});
+  }
+
+  // The file is a link into a dotfiles folder: the close saves the file the
+  // link leads to, keeps its mode and the rest of it, and leaves the link.
+  void aLinkedFileStaysALink() {
+    const QString target = config_->path() + QStringLiteral("/dotfiles/Tilvenna.ini");
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    QVERIFY(QDir().mkpath(QFileInfo(IniPath()).path()));
+    {
+      QFile file(target);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("[Window]\nleft=10\n[Colors]\npanel0=1\n");
+    }
+    QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QString link = QStringLiteral("../../dotfiles/Tilvenna.ini");
+    QVERIFY(QFile::link(link, IniPath()));
+    StartEditor();
+    QCOMPARE(form_->Swatches[0]->Color(), ColorValue{1});
+
+    QVERIFY(form_->close());
+    QVERIFY(reports_.isEmpty());
+    QVERIFY(QFileInfo(IniPath()).isSymLink());
+    QCOMPARE(std::filesystem::read_symlink(QFile::encodeName(IniPath()).toStdString()).string(),
+             QFile::encodeName(link).toStdString());
+    QByteArray expected = "[Window]\nleft=10\n" + QByteArray(kDefaultsFile);
+    expected.replace("panel0=128\n", "panel0=1\n");
+    QCOMPARE(ReadIni(), expected);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t{0640});
+    QCOMPARE(EntriesBeside(IniPath()), QStringList{"Tilvenna.ini"});
+    QCOMPARE(EntriesBeside(target), QStringList{"Tilvenna.ini"});
+  }
+
+  // What another program writes into the file while the editor runs is
+  // still there after the close.
+  void whatOthersWroteMeanwhileIsKept() {
+    StartEditor();
+    WriteIni("[Window]\nleft=10\n");
+    QVERIFY(form_->close());
+    QCOMPARE(ReadIni(), "[Window]\nleft=10\n" + QByteArray(kDefaultsFile));
+    QVERIFY(reports_.isEmpty());
   }
 
   void helpButton() {

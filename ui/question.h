@@ -1,0 +1,27 @@
+#pragma once
+// The editor's yes-or-no questions.
+//
+// A question shows in a modal box captioned with the application title (as
+// the failure report is), with a question icon and the Yes and No buttons.
+// No is the default button, and also the answer of Escape and of closing the
+// box: a hasty Enter leaves things as they are.
+//
+// The box can be replaced (SetQuestionPresenter), as the failure report's
+// can, so that tests give the answer instead of blocking on a modal dialog.
+
+#include <QString>
+#include <functional>
+
+namespace tessaline {
+
+// Receives the caption and the question; returns true for Yes.
+using QuestionPresenter = std::function<bool(const QString& caption, const QString& question)>;
+
+// Replaces the presenter; an empty one restores the message box. Returns the
+// previous one.
+QuestionPresenter SetQuestionPresenter(QuestionPresenter presenter);
+
+// Asks `question` through the current presenter; true when the answer is Yes.
+bool AskYesNo(const QString& question);
+
+}  // namespace tessaline
