@@ -27,6 +27,12 @@ void Picture::SetHeight(std::int32_t h) {
 
 void Picture::Resize(std::int32_t newWidth, std::int32_t newHeight) {
   CheckSize(newWidth, newHeight);
+  if (recorder_ != nullptr && !pixels_.empty()) {
+    // What falls outside the new size is dropped: the columns on the right,
+    // then the rows below.
+    if (newWidth < width_) recorder_->BeforeChange(*this, PixelRect{newWidth, 0, width_, std::min(height_, newHeight)});
+    if (newHeight < height_) recorder_->BeforeChange(*this, PixelRect{0, newHeight, width_, height_});
+  }
   std::vector<ColorValue> grid;
   if (newWidth > 0 && newHeight > 0) {
     try {
@@ -59,6 +65,7 @@ void Picture::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
   const std::int32_t r = std::min(right, width_);
   const std::int32_t b = std::min(bottom, height_);
   if (r <= l || b <= t) return;
+  if (recorder_ != nullptr) recorder_->BeforeChange(*this, PixelRect{l, t, r, b});
   const ColorValue color = ResolveColor(brush_);
   for (std::int32_t y = t; y < b; ++y) {
     auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(0, y));
@@ -73,11 +80,19 @@ void Picture::Replace(std::int32_t width, std::int32_t height, std::vector<Color
       (width > 0 && height > 0) ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
   if (pixels.size() != count) throw Failure("Picture data does not match its size");
   for (ColorValue& c : pixels) c = ResolveColor(c);
+  if (recorder_ != nullptr && !pixels_.empty()) recorder_->BeforeChange(*this, PixelRect{0, 0, width_, height_});
   const bool resized = width != width_ || height != height_;
   pixels_ = std::move(pixels);
   width_ = width;
   height_ = height;
   Notify(PixelRect{0, 0, width_, height_}, resized);
+}
+
+void Picture::WriteRun(std::int32_t x, std::int32_t y, const ColorValue* colors, std::int32_t length) {
+  if (length <= 0 || !Contains(x, y) || !Contains(x + length - 1, y)) return;
+  if (recorder_ != nullptr) recorder_->BeforeChange(*this, PixelRect{x, y, x + length, y + 1});
+  std::copy(colors, colors + length, pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x, y)));
+  Notify(PixelRect{x, y, x + length, y + 1}, false);
 }
 
 }  // namespace tessaline

@@ -37,6 +37,18 @@ struct PictureChange {
   bool resized = false;  // width or height changed
 };
 
+class Picture;
+
+// Told before every change of a Picture, with the rectangle of pixels (in
+// the Picture's coordinates at that moment) whose colours the change may
+// overwrite or drop, so that it can keep them. An undo history records
+// steps this way (picture_edit.h).
+class ChangeRecorder {
+ public:
+  virtual ~ChangeRecorder() = default;
+  virtual void BeforeChange(const Picture& picture, const PixelRect& rect) = 0;
+};
+
 class Picture {
  public:
   // The largest side a grid may have. 8192 x 8192 pixels take 256 MB; the
@@ -67,6 +79,7 @@ class Picture {
   // Stores the resolved colour; a position outside the grid changes nothing.
   void SetPixel(std::int32_t x, std::int32_t y, ColorValue c) {
     if (!Contains(x, y)) return;
+    if (recorder_ != nullptr) recorder_->BeforeChange(*this, PixelRect{x, y, x + 1, y + 1});
     pixels_[Index(x, y)] = ResolveColor(c);
     Notify(PixelRect{x, y, x + 1, y + 1}, false);
   }
@@ -93,7 +106,15 @@ class Picture {
   const ColorValue* Row(std::int32_t y) const { return pixels_.data() + Index(0, y); }
   std::span<const ColorValue> Pixels() const { return pixels_; }
 
+  // Stores `length` colours, already resolved (as GetPixel returned them),
+  // from (x, y) along the row; the run must lie in the grid. One notice.
+  void WriteRun(std::int32_t x, std::int32_t y, const ColorValue* colors, std::int32_t length);
+
   void SetChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
+  // At most one recorder at a time; nullptr for none. The Picture does not
+  // own it.
+  void SetChangeRecorder(ChangeRecorder* recorder) { recorder_ = recorder; }
+  ChangeRecorder* GetChangeRecorder() const { return recorder_; }
 
   // Throws OutOfResources (too large) or Failure (negative) unless a grid of
   // width x height may be made.
@@ -114,6 +135,7 @@ class Picture {
   std::vector<ColorValue> pixels_;  // width_ * height_ when both are > 0
   ColorValue brush_ = kWhite;
   ChangeListener listener_;
+  ChangeRecorder* recorder_ = nullptr;
 };
 
 }  // namespace tessaline

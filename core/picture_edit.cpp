@@ -1,0 +1,143 @@
+#include "core/picture_edit.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tessaline {
+namespace {
+
+// Appends a run of colours, joining it to the last run when it continues
+// that run along the same row.
+void AppendRun(std::vector<PictureEdit::Run>& runs, std::vector<ColorValue>& colors, std::int32_t x, std::int32_t y,
+               const ColorValue* from, std::int32_t length) {
+  if (length <= 0) return;
+  if (!runs.empty() && runs.back().y == y && runs.back().x + runs.back().length == x) {
+    runs.back().length += length;
+  } else {
+    runs.push_back({x, y, length, colors.size()});
+  }
+  colors.insert(colors.end(), from, from + length);
+}
+
+void WriteRuns(Picture& picture, const std::vector<PictureEdit::Run>& runs, const std::vector<ColorValue>& colors) {
+  for (const PictureEdit::Run& run : runs) picture.WriteRun(run.x, run.y, colors.data() + run.offset, run.length);
+}
+
+void SetSize(Picture& picture, std::int32_t width, std::int32_t height) {
+  // Each call keeps the pixels both sizes share; whatever else the target
+  // state holds comes from the runs.
+  picture.SetWidth(width);
+  picture.SetHeight(height);
+}
+
+}  // namespace
+
+bool PictureEdit::IsEmpty() const {
+  return beforeWidth == afterWidth && beforeHeight == afterHeight && beforeBrush == afterBrush && beforeRuns.empty() &&
+         afterRuns.empty();
+}
+
+void PictureEdit::Undo(Picture& picture) const {
+  SetSize(picture, beforeWidth, beforeHeight);
+  WriteRuns(picture, beforeRuns, beforeColors);
+  picture.SetBrushColor(beforeBrush);
+}
+
+void PictureEdit::Redo(Picture& picture) const {
+  SetSize(picture, afterWidth, afterHeight);
+  WriteRuns(picture, afterRuns, afterColors);
+  picture.SetBrushColor(afterBrush);
+}
+
+std::size_t PictureEdit::ByteSize() const {
+  return sizeof(PictureEdit) + (beforeRuns.size() + afterRuns.size()) * sizeof(Run) +
+         (beforeColors.size() + afterColors.size()) * sizeof(ColorValue);
+}
+
+EditRecorder::EditRecorder(const Picture& picture)
+    : beforeWidth_(picture.GetWidth()),
+      beforeHeight_(picture.GetHeight()),
+      width_(picture.IsEmpty() ? 0 : picture.GetWidth()),
+      height_(picture.IsEmpty() ? 0 : picture.GetHeight()),
+      brush_(picture.BrushColor()),
+      segmentsPerRow_((width_ + kSegment - 1) / kSegment),
+      kept_((static_cast<std::size_t>(segmentsPerRow_) * static_cast<std::size_t>(height_) + 63) / 64, 0) {}
+
+void EditRecorder::BeforeChange(const Picture& picture, const PixelRect& rect) {
+  // Only pixels of the start grid are kept: anything outside it is new in
+  // this step, and the after state tells its colours.
+  const std::int32_t left = std::max(rect.left, 0);
+  const std::int32_t top = std::max(rect.top, 0);
+  const std::int32_t right = std::min(rect.right, width_);
+  const std::int32_t bottom = std::min(rect.bottom, height_);
+  if (right <= left || bottom <= top) return;
+  for (std::int32_t y = top; y < bottom; ++y) {
+    for (std::int32_t s = left / kSegment; s <= (right - 1) / kSegment; ++s) {
+      const std::size_t bit = static_cast<std::size_t>(y) * static_cast<std::size_t>(segmentsPerRow_) +
+                              static_cast<std::size_t>(s);
+      std::uint64_t& word = kept_[bit / 64];
+      const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+      if (word & mask) continue;
+      word |= mask;
+      // A segment not kept yet has not changed since the step began, and
+      // the whole of it still lies in the Picture: a change that dropped
+      // any of it would have kept it first.
+      const std::int32_t x = s * kSegment;
+      const std::int32_t length = std::min(kSegment, width_ - x);
+      segments_.push_back({x, y, length, colors_.size()});
+      for (std::int32_t i = 0; i < length; ++i) colors_.push_back(picture.GetPixel(x + i, y));
+    }
+  }
+}
+
+PictureEdit EditRecorder::Finish(const Picture& picture) const {
+  PictureEdit edit;
+  edit.beforeWidth = beforeWidth_;
+  edit.beforeHeight = beforeHeight_;
+  edit.beforeBrush = brush_;
+  const std::int32_t afterWidth = picture.IsEmpty() ? 0 : picture.GetWidth();
+  const std::int32_t afterHeight = picture.IsEmpty() ? 0 : picture.GetHeight();
+  edit.afterWidth = picture.GetWidth();
+  edit.afterHeight = picture.GetHeight();
+  edit.afterBrush = picture.BrushColor();
+
+  std::vector<std::size_t> order(segments_.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+    return segments_[a].y != segments_[b].y ? segments_[a].y < segments_[b].y : segments_[a].x < segments_[b].x;
+  });
+
+  for (const std::size_t index : order) {
+    const Segment& segment = segments_[index];
+    const ColorValue* before = colors_.data() + segment.offset;
+    const std::int32_t end = segment.x + segment.length;
+    // The part the after state still has: only the pixels that differ,
+    // from the first to the last.
+    const std::int32_t sharedEnd = segment.y < afterHeight ? std::min(end, afterWidth) : segment.x;
+    if (sharedEnd > segment.x) {
+      const ColorValue* after = picture.Row(segment.y) + segment.x;
+      const std::int32_t shared = sharedEnd - segment.x;
+      std::int32_t first = 0;
+      while (first < shared && before[first] == after[first]) ++first;
+      if (first < shared) {
+        std::int32_t last = shared - 1;
+        while (before[last] == after[last]) --last;
+        const std::int32_t length = last - first + 1;
+        AppendRun(edit.beforeRuns, edit.beforeColors, segment.x + first, segment.y, before + first, length);
+        AppendRun(edit.afterRuns, edit.afterColors, segment.x + first, segment.y, after + first, length);
+      }
+    }
+    // The part the after state dropped.
+    const std::int32_t lostFrom = std::max(sharedEnd, segment.x);
+    AppendRun(edit.beforeRuns, edit.beforeColors, lostFrom, segment.y, before + (lostFrom - segment.x), end - lostFrom);
+  }
+
+  // What the after state has beyond the start grid.
+  for (std::int32_t y = 0; y < afterHeight; ++y) {
+    const std::int32_t from = y < height_ ? std::min(width_, afterWidth) : 0;
+    AppendRun(edit.afterRuns, edit.afterColors, from, y, picture.Row(y) + from, afterWidth - from);
+  }
+  return edit;
+}
+
+}  // namespace tessaline
