@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/anchors.h"
+#include "ui/edit_history.h"
 #include "ui/failure_report.h"
 #include "ui/group_frame.h"
 #include "ui/help_window.h"
@@ -20,6 +21,7 @@
 #include "ui/memo_edit.h"
 #include "ui/question.h"
 #include "ui/swatch_panel.h"
+#include "ui/view_mapping.h"
 #include "ui/window_layout.h"
 
 namespace tessaline {
@@ -132,12 +134,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // later resizes move the anchored controls from their layout places.
   move(kWindowLeft, kWindowTop);
   resize(kClientWidth, kClientHeight);
+  History = new EditHistory(*this, this);
   WireHandlers();
   RunGuarded([this] { FormCreate(); });
   Form2 = new TForm2(this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The history detaches its recorder from the Picture, which must still
+  // be there.
+  delete History;
+  History = nullptr;
+}
 
 void TForm1::BuildControls() {
   resize(kClientWidth, kClientHeight);
@@ -196,21 +204,43 @@ void TForm1::BuildControls() {
 
 void TForm1::WireHandlers() {
   // Each handler runs guarded: a failure goes to the report and the event
-  // loop goes on.
+  // loop goes on. Those that change the picture record their step.
   auto guarded = [this](void (TForm1::*handler)()) {
     return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
   };
-  connect(Edit2, &QLineEdit::textChanged, this, guarded(&TForm1::TrackBar1Change));
-  connect(Edit1, &QLineEdit::textChanged, this, guarded(&TForm1::TrackBar1Change));
-  connect(TrackBar1, &QSlider::valueChanged, this, guarded(&TForm1::TrackBar1Change));
+  auto stepped = [this](const QString& text, void (TForm1::*handler)(), int merge = kNoMerge) {
+    return [this, text, handler, merge] {
+      RunGuarded([this, text, handler, merge] {
+        const StepScope step(History, text, merge);
+        (this->*handler)();
+      });
+    };
+  };
+  connect(Edit2, &QLineEdit::textChanged, this, stepped(tr("Change Width"), &TForm1::TrackBar1Change, kWidthBoxMerge));
+  connect(Edit1, &QLineEdit::textChanged, this,
+          stepped(tr("Change Height"), &TForm1::TrackBar1Change, kHeightBoxMerge));
+  connect(TrackBar1, &QSlider::valueChanged, this, stepped(tr("Change Size"), &TForm1::TrackBar1Change));
 
   connect(Image1, &ImageView::MousePressed, this, [this](Qt::MouseButton button, int x, int y) {
-    RunGuarded([&] { Image1MouseDown(button, x, y); });
+    RunGuarded([&] {
+      if (!strokeOpen_ && PenIndexFor(button) >= 0) {
+        History->Begin(tr("Paint"));
+        strokeOpen_ = true;
+      }
+      Image1MouseDown(button, x, y);
+    });
   });
   connect(Image1, &ImageView::MouseMoved, this,
           [this](int x, int y) { RunGuarded([&] { Image1MouseMove(x, y); }); });
-  connect(Image1, &ImageView::MouseReleased, this,
-          [this](Qt::MouseButton, int, int) { RunGuarded([&] { Image1MouseUp(); }); });
+  connect(Image1, &ImageView::MouseReleased, this, [this](Qt::MouseButton, int, int) {
+    RunGuarded([&] {
+      Image1MouseUp();
+      if (strokeOpen_) {
+        strokeOpen_ = false;
+        History->End();
+      }
+    });
+  });
 
   for (SwatchPanel* panel : {Panel1, Panel2, Panel3, Panel4}) {
     connect(panel, &SwatchPanel::Pressed, this, [this, panel](Qt::MouseButton button) {
@@ -218,13 +248,13 @@ void TForm1::WireHandlers() {
     });
   }
 
-  connect(Button3, &QPushButton::clicked, this, guarded(&TForm1::Button3Click));
+  connect(Button3, &QPushButton::clicked, this, stepped(tr("Fill"), &TForm1::Button3Click));
   connect(Button2, &QPushButton::clicked, this, guarded(&TForm1::Button2Click));
   connect(Button10, &QPushButton::clicked, this, guarded(&TForm1::Button10Click));
-  connect(Button1, &QPushButton::clicked, this, guarded(&TForm1::Button1Click));
+  connect(Button1, &QPushButton::clicked, this, stepped(tr("Read Statement"), &TForm1::Button1Click));
   connect(Button5, &QPushButton::clicked, this, guarded(&TForm1::Button5Click));
-  connect(Button7, &QPushButton::clicked, this, guarded(&TForm1::Button7Click));
-  connect(Button11, &QPushButton::clicked, this, guarded(&TForm1::Button11Click));
+  connect(Button7, &QPushButton::clicked, this, stepped(tr("Paste Picture"), &TForm1::Button7Click));
+  connect(Button11, &QPushButton::clicked, this, stepped(tr("Import Picture"), &TForm1::Button11Click));
   connect(Button4, &QPushButton::clicked, this, guarded(&TForm1::Button4Click));
 }
 

@@ -42,6 +42,7 @@ class QSlider;
 namespace tessaline {
 
 class Anchors;
+class EditHistory;
 class ImageView;
 class MemoEdit;
 class SwatchPanel;
@@ -116,6 +117,10 @@ class TForm1 : public QWidget, public EditorState {
   // The help window, made hidden with this window and owned by it.
   TForm2* Form2 = nullptr;
 
+  // The picture's undo history; every handler that changes the picture
+  // records one step in it.
+  EditHistory* History = nullptr;
+
   // --- EditorState: the real boxes, flag and Picture.
   Picture& GetPicture() override;
   std::string WidthText() const override;
@@ -173,6 +178,9 @@ class TForm1 : public QWidget, public EditorState {
   void CopyMemoText(const QByteArray& crLfText);
 
   bool importing_ = false;
+  // A stroke's step is open from the press that starts painting to the
+  // release that ends it.
+  bool strokeOpen_ = false;
   Anchors* anchors_ = nullptr;
 };
 

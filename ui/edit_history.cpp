@@ -1,0 +1,225 @@
+#include "ui/edit_history.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QUndoCommand>
+#include <algorithm>
+
+#include "core/picture_edit.h"
+#include "statements/importing_scope.h"
+
+namespace tessaline {
+
+// One step on the stack. It is pushed after the action ran, so its first
+// redo does nothing.
+class PictureStep : public QUndoCommand {
+ public:
+  PictureStep(EditHistory& history, const QString& text, int merge)
+      : QUndoCommand(text), history_(history), merge_(merge), name_(text) {
+    history_.Registered(this);
+  }
+  ~PictureStep() override { history_.Unregistered(this); }
+
+  void undo() override { history_.Apply(*this, true); }
+  void redo() override {
+    if (pushed_) history_.Apply(*this, false);
+    pushed_ = true;
+  }
+
+  int Merge() const { return merge_; }
+  bool Expired() const { return edit_ == nullptr; }
+  std::size_t Bytes() const { return edit_ ? edit_->ByteSize() : 0; }
+  const PictureEdit& Edit() const { return *edit_; }
+
+  void Set(PictureEdit edit, const QString& widthBefore, const QString& heightBefore, const QString& widthAfter,
+           const QString& heightAfter) {
+    edit_ = std::make_unique<PictureEdit>(std::move(edit));
+    widthBefore_ = widthBefore;
+    heightBefore_ = heightBefore;
+    widthAfter_ = widthAfter;
+    heightAfter_ = heightAfter;
+  }
+  // Drops the recorded pixels: the step can no longer be undone.
+  void Expire(const QString& why) {
+    edit_.reset();
+    setText(name_ + QStringLiteral(" (") + why + QLatin1Char(')'));
+  }
+
+  const QString& WidthText(bool before) const { return before ? widthBefore_ : widthAfter_; }
+  const QString& HeightText(bool before) const { return before ? heightBefore_ : heightAfter_; }
+
+ private:
+  EditHistory& history_;
+  int merge_;
+  QString name_;
+  bool pushed_ = false;
+  std::unique_ptr<PictureEdit> edit_;
+  QString widthBefore_, heightBefore_, widthAfter_, heightAfter_;
+};
+
+namespace {
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+EditHistory::EditHistory(EditorState& editor, QObject* parent) : QObject(parent), editor_(editor) {
+  undoAction_ = new QAction(tr("&Undo"), this);
+  undoAction_->setShortcut(QKeySequence::Undo);
+  redoAction_ = new QAction(tr("&Redo"), this);
+  // Ctrl+Shift+Z and Ctrl+Y both redo, whatever the platform's first choice.
+  redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  connect(undoAction_, &QAction::triggered, this, [this] {
+    if (stack_.index() > 0 && !static_cast<const PictureStep*>(stack_.command(stack_.index() - 1))->Expired())
+      stack_.undo();
+  });
+  connect(redoAction_, &QAction::triggered, this, [this] { stack_.redo(); });
+  connect(&stack_, &QUndoStack::indexChanged, this, [this] { UpdateActions(); });
+  UpdateActions();
+}
+
+EditHistory::~EditHistory() {
+  editor_.GetPicture().SetChangeRecorder(nullptr);
+  // The steps unregister themselves while the stack deletes them.
+  stack_.clear();
+}
+
+void EditHistory::Begin(const QString& text, int merge) {
+  if (applying_) return;
+  if (depth_++ > 0) return;
+  Picture& picture = editor_.GetPicture();
+  const bool continuing = merge != kNoMerge && open_ != nullptr && open_->Merge() == merge && openRecorder_ &&
+                          stack_.index() == stack_.count() && stack_.count() > 0 &&
+                          stack_.command(stack_.count() - 1) == open_;
+  continuing_ = continuing;
+  if (continuing) {
+    recorder_ = std::move(openRecorder_);
+  } else {
+    CloseMerge();
+    recorder_ = std::make_unique<EditRecorder>(picture);
+    widthBefore_ = Text(editor_.WidthText());
+    heightBefore_ = Text(editor_.HeightText());
+  }
+  text_ = text;
+  merge_ = merge;
+  picture.SetChangeRecorder(recorder_.get());
+}
+
+void EditHistory::End() {
+  if (applying_) return;
+  if (depth_ == 0 || --depth_ > 0) return;
+  Picture& picture = editor_.GetPicture();
+  picture.SetChangeRecorder(nullptr);
+  if (!recorder_) return;
+  PictureEdit edit = recorder_->Finish(picture);
+  const QString widthAfter = Text(editor_.WidthText());
+  const QString heightAfter = Text(editor_.HeightText());
+
+  if (continuing_) {
+    continuing_ = false;
+    // Going on with the open step: it now reaches from its first state to
+    // this one. Saved after its first part, the document is changed again.
+    open_->Set(std::move(edit), open_->WidthText(true), open_->HeightText(true), widthAfter, heightAfter);
+    openRecorder_ = std::move(recorder_);
+    if (stack_.cleanIndex() == stack_.index()) stack_.resetClean();
+    KeepWithinBudget();
+    UpdateActions();
+    emit Changed();
+    return;
+  }
+
+  if (edit.IsEmpty()) {
+    recorder_.reset();
+    return;
+  }
+  auto* step = new PictureStep(*this, text_, merge_);
+  step->Set(std::move(edit), widthBefore_, heightBefore_, widthAfter, heightAfter);
+  if (step->Bytes() > kByteBudget) step->Expire(tr("too large to undo"));
+  stack_.push(step);
+  if (merge_ != kNoMerge && !step->Expired()) {
+    open_ = step;
+    openRecorder_ = std::move(recorder_);
+  } else {
+    recorder_.reset();
+  }
+  KeepWithinBudget();
+  UpdateActions();
+  emit Changed();
+}
+
+void EditHistory::Clear() {
+  CloseMerge();
+  stack_.clear();
+  UpdateActions();
+}
+
+std::size_t EditHistory::Bytes() const {
+  std::size_t bytes = 0;
+  for (const PictureStep* step : steps_) bytes += step->Bytes();
+  return bytes;
+}
+
+void EditHistory::Apply(const PictureStep& step, bool undo) {
+  if (step.Expired()) return;
+  CloseMerge();
+  applying_ = true;
+  {
+    ImportingScope importing(editor_);
+    Picture& picture = editor_.GetPicture();
+    if (undo) {
+      step.Edit().Undo(picture);
+    } else {
+      step.Edit().Redo(picture);
+    }
+    // The boxes' change events find Importing set and do nothing.
+    editor_.SetWidthText(step.WidthText(undo).toStdString());
+    editor_.SetHeightText(step.HeightText(undo).toStdString());
+  }
+  // PicWidth, PicHeight and the view follow the boxes; the Picture has
+  // their size already.
+  editor_.TrackBar1Change();
+  applying_ = false;
+  emit Changed();
+}
+
+void EditHistory::Registered(PictureStep* step) { steps_.push_back(step); }
+
+void EditHistory::Unregistered(PictureStep* step) {
+  steps_.erase(std::remove(steps_.begin(), steps_.end(), step), steps_.end());
+  if (open_ == step) CloseMerge();
+}
+
+void EditHistory::CloseMerge() {
+  open_ = nullptr;
+  openRecorder_.reset();
+}
+
+void EditHistory::KeepWithinBudget() {
+  std::size_t bytes = Bytes();
+  // The oldest steps go first; they are at the bottom of the stack, below
+  // anything that could be redone.
+  for (PictureStep* step : steps_) {
+    if (bytes <= kByteBudget) break;
+    if (step->Expired() || step == open_) continue;
+    bytes -= step->Bytes();
+    step->Expire(tr("dropped from the history"));
+  }
+}
+
+void EditHistory::UpdateActions() {
+  const int index = stack_.index();
+  const auto* below = index > 0 ? static_cast<const PictureStep*>(stack_.command(index - 1)) : nullptr;
+  const bool canUndo = below != nullptr && !below->Expired();
+  undoAction_->setEnabled(canUndo);
+  if (below == nullptr) {
+    undoAction_->setText(tr("&Undo"));
+  } else if (canUndo) {
+    undoAction_->setText(tr("&Undo %1").arg(below->text()));
+  } else {
+    undoAction_->setText(tr("Can't &Undo %1").arg(below->text()));
+  }
+  redoAction_->setEnabled(stack_.canRedo());
+  redoAction_->setText(stack_.canRedo() ? tr("&Redo %1").arg(stack_.redoText()) : tr("&Redo"));
+}
+
+}  // namespace tessaline

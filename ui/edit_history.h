@@ -1,0 +1,128 @@
+#pragma once
+// The picture's undo history: one QUndoStack step per user action (a
+// stroke from press to release, a Fill, an import, a size change), each
+// holding only the pixels it changed (PictureEdit) and the size boxes'
+// texts on either side.
+//
+// Handlers mark their steps with a StepScope. Steps nest: an import that
+// sets the size boxes is one step, not three. Size changes typed into one
+// box one after another merge into one step, so that typing "20" over
+// "16" is undone at once, pixels and all.
+//
+// Undo and redo go through the same guarded path as the imports: with
+// Importing set, the Picture is taken back or forward and the boxes get
+// their texts; then the size change brings PicWidth, PicHeight and the
+// view in line.
+//
+// The history keeps at most kByteBudget of recorded pixels: beyond it the
+// oldest steps are dropped (they stay listed, but can no longer be
+// undone), and a step larger than the whole budget is not undoable.
+
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "statements/editor_state.h"
+
+class QAction;
+
+namespace tessaline {
+
+class EditRecorder;
+class PictureStep;
+
+// Keys for steps that merge with the step before them when it has the same
+// key (QUndoCommand ids).
+enum StepMerge : int {
+  kNoMerge = -1,
+  kWidthBoxMerge = 1,
+  kHeightBoxMerge = 2,
+};
+
+class EditHistory : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr std::size_t kByteBudget = std::size_t{256} << 20;
+
+  EditHistory(EditorState& editor, QObject* parent = nullptr);
+  ~EditHistory() override;
+
+  QUndoStack* Stack() { return &stack_; }
+
+  // Opens a step, or nests in the open one. While undo or redo runs,
+  // nothing is recorded.
+  void Begin(const QString& text, int merge = kNoMerge);
+  // Closes the step opened by the matching Begin; the outermost close
+  // pushes the step when it changed anything.
+  void End();
+
+  // Forgets every step (a new or another document).
+  void Clear();
+
+  // Recorded pixels held by all steps, in bytes.
+  std::size_t Bytes() const;
+
+  // Edit > Undo and Edit > Redo: texts "Undo <step>" and "Redo <step>",
+  // enabled when there is a step they can take; a step dropped for the
+  // budget cannot be undone, and the Undo text says so.
+  QAction* UndoAction() const { return undoAction_; }
+  QAction* RedoAction() const { return redoAction_; }
+
+  // Applied by PictureStep.
+  void Apply(const PictureStep& step, bool undo);
+  void Registered(PictureStep* step);
+  void Unregistered(PictureStep* step);
+
+ signals:
+  // A step was recorded, grew, or was undone or redone.
+  void Changed();
+
+ private:
+  void CloseMerge();
+  void KeepWithinBudget();
+  void UpdateActions();
+
+  EditorState& editor_;
+  QUndoStack stack_;
+  QAction* undoAction_ = nullptr;
+  QAction* redoAction_ = nullptr;
+  int depth_ = 0;
+  bool applying_ = false;
+
+  // The step being recorded.
+  std::unique_ptr<EditRecorder> recorder_;
+  QString text_;
+  int merge_ = kNoMerge;
+  bool continuing_ = false;
+  QString widthBefore_;
+  QString heightBefore_;
+  // The last step pushed stays open for merging while it is on top and
+  // nothing else happened since: its recorder goes on.
+  PictureStep* open_ = nullptr;
+  std::unique_ptr<EditRecorder> openRecorder_;
+
+  std::vector<PictureStep*> steps_;  // in the order they were pushed
+};
+
+// Marks a handler's step: Begin at construction, End at destruction,
+// also when the handler fails part way.
+class StepScope {
+ public:
+  StepScope(EditHistory* history, const QString& text, int merge = kNoMerge) : history_(history) {
+    if (history_ != nullptr) history_->Begin(text, merge);
+  }
+  ~StepScope() {
+    if (history_ != nullptr) history_->End();
+  }
+  StepScope(const StepScope&) = delete;
+  StepScope& operator=(const StepScope&) = delete;
+
+ private:
+  EditHistory* history_;
+};
+
+}  // namespace tessaline
