@@ -63,7 +63,11 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-EditHistory::EditHistory(EditorState& editor, QObject* parent) : QObject(parent), editor_(editor) {
+EditHistory::EditHistory(EditorState& editor, QObject* parent)
+    : QObject(parent),
+      editor_(editor),
+      knownWidth_(Text(editor.WidthText())),
+      knownHeight_(Text(editor.HeightText())) {
   undoAction_ = new QAction(tr("&Undo"), this);
   undoAction_->setShortcut(QKeySequence::Undo);
   redoAction_ = new QAction(tr("&Redo"), this);
@@ -97,8 +101,10 @@ void EditHistory::Begin(const QString& text, int merge) {
   } else {
     CloseMerge();
     recorder_ = std::make_unique<EditRecorder>(picture);
-    widthBefore_ = Text(editor_.WidthText());
-    heightBefore_ = Text(editor_.HeightText());
+    // A box's change event comes after its text changed: the texts before
+    // the step are the ones the last step left.
+    widthBefore_ = knownWidth_;
+    heightBefore_ = knownHeight_;
   }
   text_ = text;
   merge_ = merge;
@@ -114,6 +120,8 @@ void EditHistory::End() {
   PictureEdit edit = recorder_->Finish(picture);
   const QString widthAfter = Text(editor_.WidthText());
   const QString heightAfter = Text(editor_.HeightText());
+  knownWidth_ = widthAfter;
+  knownHeight_ = heightAfter;
 
   if (continuing_) {
     continuing_ = false;
@@ -149,6 +157,8 @@ void EditHistory::End() {
 
 void EditHistory::Clear() {
   CloseMerge();
+  knownWidth_ = Text(editor_.WidthText());
+  knownHeight_ = Text(editor_.HeightText());
   stack_.clear();
   UpdateActions();
 }
@@ -178,6 +188,8 @@ void EditHistory::Apply(const PictureStep& step, bool undo) {
   // PicWidth, PicHeight and the view follow the boxes; the Picture has
   // their size already.
   editor_.TrackBar1Change();
+  knownWidth_ = Text(editor_.WidthText());
+  knownHeight_ = Text(editor_.HeightText());
   applying_ = false;
   emit Changed();
 }

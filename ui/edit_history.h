@@ -100,6 +100,9 @@ class EditHistory : public QObject {
   bool continuing_ = false;
   QString widthBefore_;
   QString heightBefore_;
+  // The box texts as the last step, undo or redo left them.
+  QString knownWidth_;
+  QString knownHeight_;
   // The last step pushed stays open for merging while it is on top and
   // nothing else happened since: its recorder goes on.
   PictureStep* open_ = nullptr;

@@ -1,0 +1,231 @@
+// The picture's undo history on the real window: each action through real
+// events, then Edit > Undo and Redo (the history's actions), and the
+// window's state compared whole: boxes, stored size, view, pixels.
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QUndoStack>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/edit_history.h"
+#include "ui/failure_report.h"
+#include "ui/image_view.h"
+#include "ui/main_window.h"
+#include "ui/memo_edit.h"
+#include "ui/swatch_panel.h"
+
+using namespace tessaline;
+
+namespace {
+
+constexpr int kRedSwatch = 6;  // 0x0000FF
+constexpr int kLimeSwatch = 7;  // 0x00FF00
+
+struct WindowState {
+  QString width, height;
+  int picWidth, picHeight;
+  QSize view;
+  std::int32_t pictureWidth, pictureHeight;
+  std::vector<ColorValue> pixels;
+  friend bool operator==(const WindowState&, const WindowState&) = default;
+};
+
+}  // namespace
+
+class EditHistoryTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TForm1> form_;
+  QStringList reports_;
+
+  Picture& Pic() { return form_->GetPicture(); }
+  WindowState Take() {
+    return {form_->Edit2->text(), form_->Edit1->text(), form_->PicWidth, form_->PicHeight, form_->Image1->size(),
+            Pic().GetWidth(), Pic().GetHeight(), {Pic().Pixels().begin(), Pic().Pixels().end()}};
+  }
+  void Undo() { form_->History->UndoAction()->trigger(); }
+  void Redo() { form_->History->RedoAction()->trigger(); }
+  void TypeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+  }
+  void PickPen(int swatch) { QTest::mouseClick(form_->Swatches[swatch], Qt::LeftButton, {}, QPoint(12, 12)); }
+  // A press, moves through `points` with the button held, and a release.
+  void Stroke(const std::vector<QPoint>& points) {
+    QTest::mousePress(form_->Image1, Qt::LeftButton, {}, points.front());
+    for (const QPoint& p : points) {
+      QMouseEvent move(QEvent::MouseMove, p, form_->Image1->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QCoreApplication::sendEvent(form_->Image1, &move);
+    }
+    QTest::mouseRelease(form_->Image1, Qt::LeftButton, {}, points.back());
+  }
+
+  // Runs `action`, then checks one undo gives the state before it and one
+  // redo the state after it, twice over.
+  void CheckOneStep(const std::function<void()>& action, const QString& undoText) {
+    const WindowState before = Take();
+    const int steps = form_->History->Stack()->count();
+    action();
+    const WindowState after = Take();
+    QVERIFY(!(after == before));
+    QCOMPARE(form_->History->Stack()->count(), steps + 1);
+    QCOMPARE(form_->History->UndoAction()->text(), undoText);
+    for (int round = 0; round < 2; ++round) {
+      Undo();
+      QVERIFY2(Take() == before, qPrintable(QStringLiteral("undo, round %1").arg(round)));
+      QVERIFY(!form_->Importing());
+      Redo();
+      QVERIFY2(Take() == after, qPrintable(QStringLiteral("redo, round %1").arg(round)));
+    }
+  }
+
+ private slots:
+  void initTestCase() {
+    SetFailurePresenter([this](const QString&, const QString& text) { reports_ << text; });
+  }
+
+  void init() {
+    reports_.clear();
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  void cleanup() {
+    form_.reset();
+    QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join(" | ")));
+  }
+
+  void nothingToUndoAtStart() {
+    QVERIFY(!form_->History->UndoAction()->isEnabled());
+    QVERIFY(!form_->History->RedoAction()->isEnabled());
+    QCOMPARE(form_->History->UndoAction()->text(), QString("&Undo"));
+    // Moving the zoom changes no pixel: no step.
+    form_->TrackBar1->setValue(9);
+    QCOMPARE(form_->History->Stack()->count(), 0);
+  }
+
+  void strokeIsOneStep() {
+    PickPen(kRedSwatch);
+    CheckOneStep([this] { Stroke({{3, 3}, {9, 3}, {15, 3}, {15, 9}}); }, "&Undo Paint");
+    QCOMPARE(Pic().GetPixel(2, 0), ColorValue{0x0000FF});
+  }
+
+  void fillIsOneStep() {
+    PickPen(kLimeSwatch);
+    CheckOneStep([this] { QTest::mouseClick(form_->Button3, Qt::LeftButton); }, "&Undo Fill");
+    // The brush goes back too: growing after undoing the fill adds white.
+    Undo();
+    form_->Edit2->setText("12");
+    QCOMPARE(Pic().GetPixel(11, 0), kWhite);
+  }
+
+  void sizeTypedInOneBoxIsOneStep() {
+    // "20" typed over "16": the picture passes through 2 columns, and one
+    // undo brings the 16-wide picture back whole.
+    form_->Edit2->setText("16");
+    PickPen(kRedSwatch);
+    Stroke({{14 * 6 + 1, 1}, {15 * 6 + 1, 1}});
+    CheckOneStep([this] { TypeInto(form_->Edit2, "20"); }, "&Undo Change Width");
+    Undo();
+    QCOMPARE(form_->Edit2->text(), QString("16"));
+    QCOMPARE(Pic().GetPixel(15, 0), ColorValue{0x0000FF});
+  }
+
+  void boxesAreSeparateSteps() {
+    TypeInto(form_->Edit2, "12");
+    TypeInto(form_->Edit1, "7");
+    QCOMPARE(form_->History->Stack()->count(), 2);
+    Undo();
+    QCOMPARE(form_->Edit1->text(), QString("10"));
+    QCOMPARE(form_->Edit2->text(), QString("12"));
+    // A stroke between two edits of one box keeps them apart.
+    PickPen(kRedSwatch);
+    Stroke({{1, 1}});
+    TypeInto(form_->Edit2, "9");
+    TypeInto(form_->Edit2, "8");
+    QCOMPARE(form_->History->Stack()->count(), 3);  // width, paint, width "9" then "8" merged
+  }
+
+  void importsAreOneStepEach() {
+    CheckOneStep(
+        [this] {
+          form_->Memo1->setPlainText("DIMGROB_P(G?, 2, 3, {#80017C007FFF0000:64h ,#1F03E0:64h });");
+          QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        },
+        "&Undo Read Statement");
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    form_->ClipboardImage = [image] { return image; };
+    CheckOneStep([this] { QTest::mouseClick(form_->Button7, Qt::LeftButton); }, "&Undo Paste Picture");
+  }
+
+  void aFailedImportIsNoStep() {
+    form_->Memo1->setPlainText("no statement here");
+    QTest::mouseClick(form_->Button1, Qt::LeftButton);
+    QCOMPARE(reports_.size(), 1);
+    reports_.clear();
+    QCOMPARE(form_->History->Stack()->count(), 0);
+  }
+
+  void newStepDropsTheRedoneOnes() {
+    PickPen(kRedSwatch);
+    Stroke({{1, 1}});
+    Undo();
+    QVERIFY(form_->History->RedoAction()->isEnabled());
+    Stroke({{13, 1}});
+    QVERIFY(!form_->History->RedoAction()->isEnabled());
+    QCOMPARE(form_->History->Stack()->count(), 1);
+  }
+
+  // Past 256 MB of recorded pixels the oldest steps can no longer be
+  // undone; a step larger than that is not undoable at all.
+  void historyIsBounded() {
+    form_->Edit2->setText("4096");
+    form_->Edit1->setText("4096");  // about 64 MB of new pixels each way
+    for (int i = 0; i < 2; ++i) {
+      PickPen(i % 2 ? kRedSwatch : kLimeSwatch);
+      QTest::mouseClick(form_->Button3, Qt::LeftButton);  // 128 MB each
+    }
+    QVERIFY(form_->History->Bytes() <= EditHistory::kByteBudget);
+    // The last fill can be undone; the oldest steps no longer.
+    QVERIFY(form_->History->UndoAction()->isEnabled());
+    int undone = 0;
+    while (form_->History->UndoAction()->isEnabled()) {
+      Undo();
+      ++undone;
+    }
+    QVERIFY(undone >= 1 && undone < form_->History->Stack()->count());
+    QVERIFY(form_->History->Stack()->index() > 0);
+    QVERIFY(form_->History->UndoAction()->text().startsWith("Can't &Undo"));
+    QVERIFY(form_->History->UndoAction()->text().endsWith("(dropped from the history)"));
+    while (form_->History->RedoAction()->isEnabled()) Redo();
+
+    form_->Edit2->setText("8192");
+    form_->Edit1->setText("8192");
+    const int before = form_->History->Stack()->count();
+    PickPen(kLimeSwatch);  // grown in the last fill's red: a fill in red would change nothing
+    QTest::mouseClick(form_->Button3, Qt::LeftButton);  // 512 MB
+    QCOMPARE(form_->History->Stack()->count(), before + 1);
+    QVERIFY(!form_->History->UndoAction()->isEnabled());
+    QCOMPARE(form_->History->UndoAction()->text(), QString("Can't &Undo Fill (too large to undo)"));
+    QVERIFY(form_->History->Bytes() <= EditHistory::kByteBudget);
+  }
+};
+
+int main(int argc, char** argv) {
+  tessaline::Application app(argc, argv);
+  EditHistoryTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+#include "edit_history_test.moc"
