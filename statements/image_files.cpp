@@ -134,7 +134,7 @@ void LoadPictureFile(Picture& picture, const std::filesystem::path& path, ColorV
   }
 }
 
-std::vector<std::uint8_t> EncodePng(const Picture& picture) {
+std::vector<std::uint8_t> EncodePng(const Picture& picture, ColorValue transparentColor) {
   const auto w = static_cast<unsigned>(picture.GetWidth());
   const auto h = static_cast<unsigned>(picture.GetHeight());
   if (picture.IsEmpty()) throw Failure("The picture is empty");
@@ -144,7 +144,7 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture) {
     rgba.push_back(RedOf(c));
     rgba.push_back(GreenOf(c));
     rgba.push_back(BlueOf(c));
-    rgba.push_back(c == TransparentMarker ? 0 : 255);
+    rgba.push_back(c == transparentColor ? 0 : 255);
   }
   const EncodedPng png = EncodeRgbaPng(rgba.data(), w, h);
   if (png.size == 0) throw Failure("The PNG encoder failed");

@@ -41,8 +41,8 @@ void LoadPictureBytes(Picture& picture, std::span<const std::uint8_t> bytes, Col
 // not valid".
 void LoadPictureFile(Picture& picture, const std::filesystem::path& path, ColorValue transparentColor);
 
-// TransparentMarker pixels become alpha 0, all others alpha 255.
-std::vector<std::uint8_t> EncodePng(const Picture& picture);
+// Pixels of the transparent colour become alpha 0, all others alpha 255.
+std::vector<std::uint8_t> EncodePng(const Picture& picture, ColorValue transparentColor = TransparentMarker);
 // A 24-bit bottom-up BMP; TransparentMarker pixels keep their colour #FEFFFF.
 std::vector<std::uint8_t> EncodeBmp24(const Picture& picture);
 

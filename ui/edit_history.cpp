@@ -84,7 +84,9 @@ EditHistory::EditHistory(EditorState& editor, QObject* parent)
 
 EditHistory::~EditHistory() {
   editor_.GetPicture().SetChangeRecorder(nullptr);
-  // The steps unregister themselves while the stack deletes them.
+  // The steps unregister themselves while the stack deletes them; the
+  // window that listens to the stack may already be going.
+  stack_.blockSignals(true);
   stack_.clear();
 }
 

@@ -268,23 +268,25 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (RunGuarded([this] { FormClose(); })) {
+  if (CloseSteps()) {
     event->accept();
-    return;
+  } else {
+    event->ignore();
   }
+}
+
+bool TForm1::CloseSteps() {
+  if (RunGuarded([this] { FormClose(); })) return true;
   // The colours could not be saved and the report has said why. Refusing
   // the close every time would leave killing the editor, and losing the
   // picture, as the only way out when the failure lasts; so the user
   // chooses. No keeps the window open, and closing again retries the save
   // from the first swatch.
-  if (!AskYesNo(QStringLiteral("Close without saving the colours?"))) {
-    event->ignore();
-    return;
-  }
+  if (!AskYesNo(QStringLiteral("Close without saving the colours?"))) return false;
   // Released as after a save, so a window shown again opens the store anew.
   if (SettingsFile) SettingsFile->Release();
   SettingsFile.reset();
-  event->accept();
+  return true;
 }
 
 Picture& TForm1::GetPicture() { return Image1->GetPicture(); }

@@ -135,6 +135,10 @@ class TForm1 : public QWidget, public EditorState {
   // --- Handlers.
   void FormCreate();
   void FormClose();
+  // What closing the window runs: FormClose, and when the colours cannot be
+  // saved, the question whether to close without them. True when the
+  // window may close.
+  bool CloseSteps();
   // Size and zoom: reads both boxes and the slider, sizes the view and the
   // Picture; swallows its own failures.
   void TrackBar1Change() override;

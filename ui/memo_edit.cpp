@@ -697,7 +697,9 @@ void MemoEdit::StartDrag() {
 }
 
 void MemoEdit::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasText()) {
+  // Dropped files are opened by the window, not written into the text as
+  // their names.
+  if (event->mimeData()->hasText() && !event->mimeData()->hasUrls()) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -708,7 +710,7 @@ void MemoEdit::dragMoveEvent(QDragMoveEvent* event) {
   const TextPosition p = PositionAt(event->position().toPoint());
   const bool own = event->source() == this;
   // The selection cannot go into itself.
-  if (!event->mimeData()->hasText() || (own && IsInSelection(p))) {
+  if (!event->mimeData()->hasText() || event->mimeData()->hasUrls() || (own && IsInSelection(p))) {
     dropCaret_ = TextPosition{-1, -1};
     event->ignore();
   } else {

@@ -22,6 +22,14 @@ using QuestionPresenter = std::function<bool(const QString& caption, const QStri
 QuestionPresenter SetQuestionPresenter(QuestionPresenter presenter);
 
 // Asks `question` through the current presenter; true when the answer is Yes.
-bool AskYesNo(const QString& question);
+// No is the default answer unless `yesByDefault`.
+bool AskYesNo(const QString& question, bool yesByDefault = false);
+
+// The question before unsaved changes are lost: Save, Discard or Cancel,
+// with Save the default and Escape cancelling.
+enum class SaveAnswer { kSave, kDiscard, kCancel };
+using SaveQuestionPresenter = std::function<SaveAnswer(const QString& caption, const QString& question)>;
+SaveQuestionPresenter SetSaveQuestionPresenter(SaveQuestionPresenter presenter);
+SaveAnswer AskSaveChanges(const QString& question);
 
 }  // namespace tessaline

@@ -1,11 +1,23 @@
-// Start-up: the application object, the main window, the event loop.
+// Start-up: the application object, the editor window, the event loop.
+//
+//   tessaline [FILE]   FILE (a BMP or PNG picture, or a text file holding a
+//                      statement) is opened at start.
 
+#include <QTimer>
+
+#include "ui/editor_window.h"
 #include "ui/failure_report.h"
-#include "ui/main_window.h"
 
 int main(int argc, char* argv[]) {
   tessaline::Application app(argc, argv);
-  tessaline::TForm1 form;
-  form.show();
+  tessaline::EditorWindow window;
+  window.show();
+  const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+  // Once the window shows: first the picture an editor that did not close
+  // properly left behind, then the file named on the command line.
+  QTimer::singleShot(0, &window, [&window, file] {
+    window.OfferRecovery();
+    if (!file.isEmpty()) window.OpenFile(file);
+  });
   return app.exec();
 }

@@ -1,0 +1,129 @@
+#include "core/recovery_file.h"
+
+#include <cstring>
+
+#include "core/failure.h"
+#include "core/picture.h"
+
+namespace tessaline {
+namespace {
+
+constexpr char kMagic[8] = {'T', 'S', 'L', 'R', 'C', 'V', '0', '1'};
+// No text the file keeps is longer than this (file paths included).
+constexpr std::uint32_t kMaxText = 64 * 1024;
+
+std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const std::uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+  return hash;
+}
+
+// Writes little-endian words and length-prefixed texts into a buffer sized
+// beforehand.
+class Writer {
+ public:
+  explicit Writer(std::uint8_t* at) : at_(at) {}
+  void U32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) *at_++ = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  void Bytes(const void* data, std::size_t n) {
+    if (n != 0) std::memcpy(at_, data, n);
+    at_ += n;
+  }
+  void Text(const std::string& text) {
+    U32(static_cast<std::uint32_t>(text.size()));
+    Bytes(text.data(), text.size());
+  }
+
+ private:
+  std::uint8_t* at_;
+};
+
+[[noreturn]] void Damaged() { throw Failure("The recovery file is damaged"); }
+
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::span<const std::uint8_t> Take(std::size_t n) {
+    if (bytes_.size() - at_ < n) Damaged();
+    const auto part = bytes_.subspan(at_, n);
+    at_ += n;
+    return part;
+  }
+  std::uint32_t U32() {
+    const auto b = Take(4);
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+  }
+  std::string Text() {
+    const std::uint32_t n = U32();
+    if (n > kMaxText) Damaged();
+    const auto b = Take(n);
+    return std::string(b.begin(), b.end());
+  }
+  bool AtEnd() const { return at_ == bytes_.size(); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeRecovery(const RecoveryState& state) {
+  const std::size_t body = sizeof kMagic + 4 * 4 + state.widthText.size() + state.heightText.size() +
+                           state.documentName.size() + state.documentPath.size() + 4 * 4 + state.pixels.size() * 4;
+  std::vector<std::uint8_t> out(body + 8);
+  Writer w(out.data());
+  w.Bytes(kMagic, sizeof kMagic);
+  w.Text(state.widthText);
+  w.Text(state.heightText);
+  w.Text(state.documentName);
+  w.Text(state.documentPath);
+  w.U32(static_cast<std::uint32_t>(state.width));
+  w.U32(static_cast<std::uint32_t>(state.height));
+  w.U32(state.brush);
+  w.U32(state.pixels.empty() ? 0 : 1);
+  for (const ColorValue c : state.pixels) w.U32(c);
+  const std::uint64_t sum = Checksum(std::span(out).first(body));
+  w.U32(static_cast<std::uint32_t>(sum));
+  w.U32(static_cast<std::uint32_t>(sum >> 32));
+  return out;
+}
+
+RecoveryState DecodeRecovery(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < sizeof kMagic + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) Damaged();
+  const auto body = bytes.first(bytes.size() - 8);
+  Reader sumReader(bytes.last(8));
+  const std::uint64_t sum = sumReader.U32() | std::uint64_t{sumReader.U32()} << 32;
+  if (Checksum(body) != sum) Damaged();
+
+  Reader in(body);
+  in.Take(sizeof kMagic);
+  RecoveryState state;
+  state.widthText = in.Text();
+  state.heightText = in.Text();
+  state.documentName = in.Text();
+  state.documentPath = in.Text();
+  state.width = static_cast<std::int32_t>(in.U32());
+  state.height = static_cast<std::int32_t>(in.U32());
+  state.brush = in.U32();
+  const std::uint32_t hasPixels = in.U32();
+  if (state.width < 0 || state.height < 0 || state.width > Picture::kMaxSide || state.height > Picture::kMaxSide ||
+      hasPixels > 1 || (hasPixels == 1) != (state.width > 0 && state.height > 0)) {
+    Damaged();
+  }
+  if (hasPixels) {
+    const std::size_t count = static_cast<std::size_t>(state.width) * static_cast<std::size_t>(state.height);
+    const auto raw = in.Take(count * 4);
+    state.pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      state.pixels[i] = std::uint32_t{raw[4 * i]} | std::uint32_t{raw[4 * i + 1]} << 8 |
+                        std::uint32_t{raw[4 * i + 2]} << 16 | std::uint32_t{raw[4 * i + 3]} << 24;
+      if (state.pixels[i] & kTopByteMask) Damaged();
+    }
+  }
+  if (!in.AtEnd()) Damaged();
+  return state;
+}
+
+}  // namespace tessaline

@@ -1,0 +1,37 @@
+#pragma once
+// The recovery file: what the editor needs to bring back a picture whose
+// window did not close properly (a crash, a kill, a power cut). It holds
+// the picture, its brush colour, the size boxes' texts and the document's
+// name and file, in one binary file with a checksum, so that a damaged or
+// foreign file is refused rather than half read.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/color.h"
+
+namespace tessaline {
+
+struct RecoveryState {
+  std::string widthText;
+  std::string heightText;
+  std::string documentName;  // as the title shows it
+  std::string documentPath;  // the file it was opened from or saved to; may be empty
+  std::int32_t width = 0;    // the picture's size as it reports it
+  std::int32_t height = 0;
+  ColorValue brush = kWhite;
+  std::vector<ColorValue> pixels;  // width x height, or none for an empty picture
+
+  friend bool operator==(const RecoveryState&, const RecoveryState&) = default;
+};
+
+std::vector<std::uint8_t> EncodeRecovery(const RecoveryState& state);
+
+// Throws Failure ("The recovery file is damaged") for anything that is not
+// exactly a file EncodeRecovery made; never allocates beyond the largest
+// picture.
+RecoveryState DecodeRecovery(std::span<const std::uint8_t> bytes);
+
+}  // namespace tessaline

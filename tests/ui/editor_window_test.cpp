@@ -1,0 +1,374 @@
+// The editor window around Form1: menus, the picture as a document (save,
+// open, export, the question before unsaved work is lost), the recovery
+// file, and drops. Real events on the real window, with the file dialogs
+// and questions answered by the test.
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+#include "core/recovery_file.h"
+#include "statements/image_files.h"
+#include "ui/autosave.h"
+#include "ui/edit_history.h"
+#include "ui/editor_window.h"
+#include "ui/failure_report.h"
+#include "ui/help_window.h"
+#include "ui/image_view.h"
+#include "ui/main_window.h"
+#include "ui/memo_edit.h"
+#include "ui/question.h"
+#include "ui/swatch_panel.h"
+
+using namespace tessaline;
+
+namespace {
+
+constexpr int kRedSwatch = 6;  // 0x0000FF
+constexpr ColorValue kRed = 0x0000FF;
+constexpr ColorValue kPurple = 0x800080;
+
+}  // namespace
+
+class EditorWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir state_;
+  QTemporaryDir config_;
+  QTemporaryDir files_;
+  std::unique_ptr<EditorWindow> window_;
+  QStringList reports_;
+  QStringList questions_;
+  std::vector<SaveAnswer> saveAnswers_;  // answered in turn
+  bool yes_ = true;
+  QString savePath_;  // what the save dialog answers; empty cancels
+
+  TForm1* Form() { return window_->Form(); }
+  Picture& Pic() { return Form()->GetPicture(); }
+  std::vector<ColorValue> Pixels() { return {Pic().Pixels().begin(), Pic().Pixels().end()}; }
+  QString File(const QString& name) { return files_.filePath(name); }
+
+  void Paint(int swatch, QPoint at) {
+    QTest::mouseClick(Form()->Swatches[swatch], Qt::LeftButton, {}, QPoint(12, 12));
+    QTest::mouseClick(Form()->Image1, Qt::LeftButton, {}, at);
+  }
+
+  // A 3 x 2 picture with a transparent pixel (the transparent swatch made
+  // purple) and a red one.
+  void MakePicture() {
+    Form()->Swatches[kTransparentSwatch]->SetColor(kPurple);
+    Form()->Edit2->setText("3");
+    Form()->Edit1->setText("2");
+    Paint(kRedSwatch, QPoint(1, 1));
+    Pic().SetPixel(2, 1, kPurple);
+  }
+
+  void NewWindow() {
+    window_ = std::make_unique<EditorWindow>();
+    window_->Dialogs.open = [this](QWidget*, const QString&, const QStringList&) -> std::optional<QString> {
+      if (savePath_.isEmpty()) return std::nullopt;
+      return savePath_;
+    };
+    window_->Dialogs.save = [this](QWidget*, const QString&, const QStringList& filters,
+                                   QString* filter) -> std::optional<QString> {
+      if (savePath_.isEmpty()) return std::nullopt;
+      if (savePath_.endsWith(".bmp")) *filter = filters.value(1);
+      return savePath_;
+    };
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+  }
+
+  bool TryClose() {
+    window_->close();
+    return !window_->isVisible();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(state_.isValid() && config_.isValid() && files_.isValid());
+    qputenv("XDG_STATE_HOME", state_.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", config_.path().toLocal8Bit());
+    SetFailurePresenter([this](const QString&, const QString& text) { reports_ << text; });
+    SetQuestionPresenter([this](const QString&, const QString& question) {
+      questions_ << question;
+      return yes_;
+    });
+    SetSaveQuestionPresenter([this](const QString&, const QString& question) {
+      questions_ << question;
+      if (saveAnswers_.empty()) return SaveAnswer::kCancel;
+      const SaveAnswer answer = saveAnswers_.front();
+      saveAnswers_.erase(saveAnswers_.begin());
+      return answer;
+    });
+  }
+
+  void init() {
+    reports_.clear();
+    questions_.clear();
+    saveAnswers_.clear();
+    savePath_.clear();
+    yes_ = true;
+    NewWindow();
+  }
+
+  void cleanup() {
+    if (window_ && window_->isVisible()) {
+      saveAnswers_ = {SaveAnswer::kDiscard};
+      window_->close();
+    }
+    window_.reset();
+    QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join(" | ")));
+  }
+
+  void menusAroundTheLayout() {
+    const QStringList menus = [this] {
+      QStringList titles;
+      for (QAction* a : window_->menuBar()->actions()) titles << a->text();
+      return titles;
+    }();
+    QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Help"}));
+    QCOMPARE(window_->SaveAction->shortcut(), QKeySequence(QKeySequence::Save));
+    QCOMPARE(window_->OpenAction->shortcut(), QKeySequence(QKeySequence::Open));
+    QCOMPARE(window_->NewAction->shortcut(), QKeySequence(QKeySequence::New));
+    QCOMPARE(Form()->History->UndoAction()->shortcut(), QKeySequence(QKeySequence::Undo));
+    QVERIFY(Form()->History->RedoAction()->shortcuts().contains(QKeySequence("Ctrl+Y")));
+    // The layout keeps its places below the menu bar; the window grew by it.
+    QCOMPARE(Form()->size(), QSize(717, 542));
+    QCOMPARE(Form()->y(), window_->menuBar()->height());
+    QCOMPARE(Form()->Button2->geometry(), QRect(320, 8, 241, 41));
+    QCOMPARE(window_->height(), 542 + window_->menuBar()->height());
+    // Help > Help opens the help window, as the Help button does.
+    window_->HelpAction->trigger();
+    QVERIFY(Form()->Form2->isVisible());
+    // View zooms with the slider.
+    window_->ZoomInAction->trigger();
+    QCOMPARE(Form()->TrackBar1->value(), 7);
+    QCOMPARE(Form()->Image1->size(), QSize(70, 70));
+    window_->ActualSizeAction->trigger();
+    QCOMPARE(Form()->Image1->size(), QSize(10, 10));
+  }
+
+  void titleShowsTheDocumentAndItsChanges() {
+    QCOMPARE(window_->windowTitle(), QString("Untitled[*] - Tessaline"));
+    QVERIFY(!window_->isWindowModified());
+    Paint(kRedSwatch, QPoint(1, 1));
+    QVERIFY(window_->isWindowModified());
+    Form()->History->UndoAction()->trigger();
+    QVERIFY(!window_->isWindowModified());
+  }
+
+  void saveAndOpenRoundTrip_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << "picture.png";
+    QTest::newRow("BMP") << "picture.bmp";
+  }
+
+  void saveAndOpenRoundTrip() {
+    QFETCH(QString, name);
+    MakePicture();
+    const std::vector<ColorValue> painted = Pixels();
+    savePath_ = File(name);
+    QVERIFY(window_->SaveAs());
+    QCOMPARE(window_->FilePath(), savePath_);
+    QCOMPARE(window_->windowTitle(), name + "[*] - Tessaline");
+    QVERIFY(!window_->isWindowModified());
+    QVERIFY(window_->RecentFiles().contains(savePath_));
+    // A PNG keeps the transparent pixel as alpha 0; a BMP as its colour.
+    if (name.endsWith(".png")) {
+      QFile file(savePath_);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QByteArray bytes = file.readAll();
+      const InputImage back =
+          DecodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())),
+                      TransparentMarker);
+      QCOMPARE(back.picture.GetPixel(2, 1), back.transparentColor);
+    }
+
+    QVERIFY(window_->NewDocument());
+    QCOMPARE(Pic().GetWidth(), 10);
+    QCOMPARE(window_->FilePath(), QString());
+    QVERIFY(window_->OpenFile(savePath_));
+    QCOMPARE(Form()->Edit2->text(), QString("3"));
+    QCOMPARE(Form()->Edit1->text(), QString("2"));
+    QCOMPARE(Pixels(), painted);
+    QVERIFY(!window_->isWindowModified());
+    QCOMPARE(Form()->History->Stack()->count(), 0);
+  }
+
+  void openStatementFile() {
+    QFile file(File("sprite.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("DIMGROB_P(G?, 2, 3, {#80017C007FFF0000:64h ,#1F03E0:64h });\r\n");
+    file.close();
+    QVERIFY(window_->OpenFile(File("sprite.txt")));
+    QCOMPARE(Pic().GetWidth(), 2);
+    QCOMPARE(Pic().GetPixel(0, 1), kRed);
+    QCOMPARE(window_->windowTitle(), QString("sprite.txt[*] - Tessaline"));
+    QCOMPARE(window_->FilePath(), QString());  // saved as a picture: Save asks where
+    // A text that holds no statement changes nothing.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("just words");
+    file.close();
+    QVERIFY(!window_->OpenFile(File("sprite.txt")));
+    QCOMPARE(reports_, QStringList{"sprite.txt: The text holds no DIMGROB_P or ICON statement."});
+    reports_.clear();
+    QCOMPARE(Pic().GetWidth(), 2);
+  }
+
+  void exportStatements() {
+    MakePicture();
+    Form()->Memo1->setFocus();
+    QTest::mouseClick(Form()->Button2, Qt::LeftButton);
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    savePath_ = File("statement.txt");
+    QVERIFY(window_->ExportStatement());
+    QFile file(savePath_);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), clipboard);
+  }
+
+  void aFailedSaveKeepsTheOldFile() {
+    savePath_ = File("kept.png");
+    MakePicture();
+    QVERIFY(window_->SaveAs());
+    QFile file(savePath_);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // An empty picture cannot be saved: a report, and the file as it was.
+    Form()->Edit2->setText("0");
+    QVERIFY(!window_->Save());
+    QCOMPARE(reports_.size(), 1);
+    reports_.clear();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QVERIFY(window_->isWindowModified());
+  }
+
+  // Closing with unsaved changes asks first: Cancel keeps the window, Discard
+  // closes without saving, Save saves (asking where) and closes.
+  void closeGuard() {
+    Paint(kRedSwatch, QPoint(1, 1));
+    saveAnswers_ = {SaveAnswer::kCancel};
+    QVERIFY(!TryClose());
+    QCOMPARE(questions_, QStringList{"Save the changes to Untitled?"});
+
+    saveAnswers_ = {SaveAnswer::kSave};
+    savePath_ = File("closing.png");
+    QVERIFY(TryClose());
+    QVERIFY(QFile::exists(savePath_));
+
+    NewWindow();
+    Paint(kRedSwatch, QPoint(1, 1));
+    saveAnswers_ = {SaveAnswer::kSave};
+    savePath_.clear();  // the save dialog cancelled: the window stays
+    QVERIFY(!TryClose());
+    saveAnswers_ = {SaveAnswer::kDiscard};
+    QVERIFY(TryClose());
+    // Nothing unsaved: no question.
+    NewWindow();
+    questions_.clear();
+    QVERIFY(TryClose());
+    QVERIFY(questions_.isEmpty());
+  }
+
+  void recoveryFileFollowsTheWork() {
+    Autosave* autosave = window_->AutosaveFile();
+    Paint(kRedSwatch, QPoint(1, 1));
+    autosave->SaveSoon();
+    autosave->WaitUntilIdle();
+    QCoreApplication::processEvents();
+    autosave->WaitUntilIdle();
+    QVERIFY(QFile::exists(autosave->FilePath()));
+    QFile file(autosave->FilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const RecoveryState state =
+        DecodeRecovery(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+    QCOMPARE(state.pixels, Pixels());
+    QCOMPARE(state.widthText, std::string("10"));
+    // Our own file is no orphan while we run.
+    QVERIFY(Autosave::Orphans().isEmpty());
+    // A clean close removes it.
+    saveAnswers_ = {SaveAnswer::kDiscard};
+    QVERIFY(TryClose());
+    QVERIFY(!QFile::exists(autosave->FilePath()));
+  }
+
+  void recoveryIsOffered() {
+    // A file an editor that is gone left behind.
+    RecoveryState left;
+    left.widthText = "3";
+    left.heightText = "2";
+    left.documentName = "lost.png";
+    left.width = 3;
+    left.height = 2;
+    left.pixels = {kRed, kWhite, kRed, kWhite, kRed, kWhite};
+    const std::vector<std::uint8_t> bytes = EncodeRecovery(left);
+    const QString orphan = Autosave::Folder() + "/recovery-999999.tsr";
+    QFile file(orphan);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    file.close();
+    QCOMPARE(Autosave::Orphans(), QStringList{orphan});
+
+    yes_ = true;
+    QVERIFY(window_->OfferRecovery());
+    QCOMPARE(questions_.size(), 1);
+    QCOMPARE(Pixels(), left.pixels);
+    QCOMPARE(Form()->Edit2->text(), QString("3"));
+    QCOMPARE(Form()->Image1->size(), QSize(18, 12));
+    QCOMPARE(window_->windowTitle(), QString("lost.png[*] - Tessaline"));
+    QVERIFY(window_->isWindowModified());
+    QVERIFY(!QFile::exists(orphan));
+    QVERIFY(Autosave::Orphans().isEmpty());
+  }
+
+  void dropOpensTheFile() {
+    MakePicture();
+    savePath_ = File("dropped.png");
+    QVERIFY(window_->SaveAs());
+    QVERIFY(window_->NewDocument());
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(savePath_)});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.get(), &drop);
+    QCOMPARE(Pic().GetWidth(), 3);
+    QCOMPARE(window_->FilePath(), savePath_);
+    // Dropped on the text area, a file is opened too, not written into the
+    // text as its name.
+    QVERIFY(window_->NewDocument());
+    QDragEnterEvent onMemo(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form()->Memo1, &onMemo);
+    QDropEvent dropOnMemo(QPointF(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form()->Memo1, &dropOnMemo);
+    QVERIFY(Form()->Memo1->toPlainText().isEmpty());
+    QCOMPARE(Pic().GetWidth(), 3);
+    delete data;
+  }
+};
+
+int main(int argc, char** argv) {
+  tessaline::Application app(argc, argv);
+  EditorWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "editor_window_test.moc"

@@ -1,0 +1,134 @@
+#include "ui/editor_window.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUndoStack>
+#include <QUrl>
+
+#include "ui/autosave.h"
+#include "ui/edit_history.h"
+#include "ui/failure_report.h"
+#include "ui/main_window.h"
+#include "ui/question.h"
+#include "ui/swatch_panel.h"
+#include "ui/window_layout.h"
+
+namespace tessaline {
+
+EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("EditorWindow"));
+  form_ = new TForm1(this);
+  setCentralWidget(form_);
+  BuildFileMenu();
+  BuildEditMenu();
+  BuildViewMenu();
+  BuildHelpMenu();
+  // The menu bar sits above the layout, which keeps its places and sizes:
+  // the window grows by the menu bar's height.
+  move(kWindowLeft, kWindowTop);
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  setAcceptDrops(true);
+
+  autosave_ = new Autosave(
+      [this](RecoveryState& into) {
+        const Picture& picture = form_->GetPicture();
+        into.widthText = form_->WidthText();
+        into.heightText = form_->HeightText();
+        into.documentName = displayName_.toStdString();
+        into.documentPath = filePath_.toStdString();
+        into.width = picture.GetWidth();
+        into.height = picture.GetHeight();
+        into.brush = picture.BrushColor();
+        into.pixels.assign(picture.Pixels().begin(), picture.Pixels().end());
+      },
+      [this] { return form_->GetPicture().Pixels().size(); }, this);
+
+  QUndoStack* stack = form_->History->Stack();
+  connect(stack, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+  // Every completed step, undo and redo: a recovery file a little later,
+  // unless the document is saved as it stands.
+  connect(form_->History, &EditHistory::Changed, this, [this] {
+    if (IsModified()) {
+      autosave_->Schedule();
+    } else {
+      autosave_->Remove();
+    }
+  });
+  StartDocument(QString(), tr("Untitled"));
+}
+
+EditorWindow::~EditorWindow() = default;
+
+bool EditorWindow::IsModified() const { return !form_->History->Stack()->isClean(); }
+
+void EditorWindow::UpdateTitle() {
+  setWindowTitle(displayName_ + QStringLiteral("[*] - Tessaline"));
+  setWindowModified(IsModified());
+}
+
+void EditorWindow::StartDocument(const QString& path, const QString& name) {
+  filePath_ = path;
+  displayName_ = name;
+  form_->History->Clear();
+  form_->History->Stack()->setClean();
+  autosave_->Remove();
+  UpdateTitle();
+}
+
+bool EditorWindow::MaybeSave() {
+  if (!IsModified()) return true;
+  switch (AskSaveChanges(tr("Save the changes to %1?").arg(displayName_))) {
+    case SaveAnswer::kSave:
+      return Save();
+    case SaveAnswer::kDiscard:
+      return true;
+    case SaveAnswer::kCancel:
+      break;
+  }
+  return false;
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+  // The picture first, then the colours and the rest of closing.
+  if (!MaybeSave() || !form_->CloseSteps()) {
+    event->ignore();
+    return;
+  }
+  // Closed cleanly: nothing to recover.
+  autosave_->Remove();
+  autosave_->WaitUntilIdle();
+  event->accept();
+}
+
+namespace {
+
+QString DroppedFile(const QMimeData* data) {
+  if (!data->hasUrls()) return QString();
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return QString();
+}
+
+}  // namespace
+
+void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void EditorWindow::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty()) return event->ignore();
+  event->acceptProposedAction();
+  OpenFile(path);
+}
+
+}  // namespace tessaline

@@ -1,0 +1,116 @@
+#pragma once
+// The editor's top-level window: the menu bar around Form1, whose layout
+// stays as it is below it, and the picture as a document: a file it was
+// opened from or saved to, its unsaved changes, the question before they
+// are lost, the recovery file that keeps them through a crash, and files
+// dropped on the window.
+//
+// The menus are built by topic:
+//   editor_window.cpp        the window, its title, closing, drops
+//   editor_window_file.cpp   File: New, Open, Save, Save As, Export
+//                            Statement, recent files, Quit
+//   editor_window_menus.cpp  Edit (undo and redo), View (zoom), Help
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace tessaline {
+
+class Autosave;
+class TForm1;
+
+// How the window asks for a file name; tests answer in its place. For a
+// save, `filter` receives the file type chosen.
+struct FileDialogs {
+  std::function<std::optional<QString>(QWidget* parent, const QString& caption, const QStringList& filters)> open;
+  std::function<std::optional<QString>(QWidget* parent, const QString& caption, const QStringList& filters,
+                                       QString* filter)>
+      save;
+};
+FileDialogs StandardFileDialogs();
+
+class EditorWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit EditorWindow(QWidget* parent = nullptr);
+  ~EditorWindow() override;
+
+  TForm1* Form() const { return form_; }
+  FileDialogs Dialogs = StandardFileDialogs();
+
+  // --- The document.
+  // The file the picture was opened from or saved to; empty for a new one.
+  QString FilePath() const { return filePath_; }
+  bool IsModified() const;
+
+  // File > New: a 10 x 10 white picture, the boxes at "10". False when the
+  // user kept the unsaved changes.
+  bool NewDocument();
+  // File > Open and drops: a BMP or PNG file, or a text file holding a
+  // statement, read as "Get Picture From Text" reads it. False when it was
+  // not opened (cancelled, or a failure the report has shown).
+  bool OpenFile(const QString& path);
+  // File > Save and Save As: PNG (transparent pixels at alpha 0) or 24-bit
+  // BMP, by the file's extension. False when cancelled or failed.
+  bool Save();
+  bool SaveAs();
+  bool SaveTo(const QString& path);
+  // File > Export Statement: the DIMGROB_P or ICON statement to a text
+  // file, CR LF after every line as on the clipboard.
+  bool ExportStatement();
+
+  // At start: when an editor that did not close properly left a recovery
+  // file, offers to restore it. True when a picture was restored.
+  bool OfferRecovery();
+
+  QStringList RecentFiles() const;
+  Autosave* AutosaveFile() const { return autosave_; }
+
+  // The menu actions, for tests and the tool bar.
+  QAction* NewAction = nullptr;
+  QAction* OpenAction = nullptr;
+  QAction* SaveAction = nullptr;
+  QAction* SaveAsAction = nullptr;
+  QAction* ExportAction = nullptr;
+  QAction* QuitAction = nullptr;
+  QAction* ZoomInAction = nullptr;
+  QAction* ZoomOutAction = nullptr;
+  QAction* ActualSizeAction = nullptr;
+  QAction* HelpAction = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildFileMenu();
+  void BuildEditMenu();
+  void BuildViewMenu();
+  void BuildHelpMenu();
+  void UpdateTitle();
+  void RebuildRecentMenu();
+  void AddRecent(const QString& path);
+  // Asks what to do with unsaved changes; true when they were saved or may
+  // be dropped.
+  bool MaybeSave();
+  // After a new or opened document: no history, nothing unsaved.
+  void StartDocument(const QString& path, const QString& name);
+  void OpenImage(const QString& path);
+  void OpenStatement(const QString& path);
+
+  TForm1* form_ = nullptr;
+  Autosave* autosave_ = nullptr;
+  QString filePath_;
+  QString displayName_;
+  QMenu* recentMenu_ = nullptr;
+};
+
+}  // namespace tessaline

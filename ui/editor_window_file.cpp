@@ -1,0 +1,313 @@
+// File: New, Open, Save, Save As, Export Statement, recent files, Quit;
+// and the recovery of a picture whose editor did not close properly.
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QUndoStack>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/failure.h"
+#include "core/picture.h"
+#include "platform/atomic_file.h"
+#include "statements/dimgrob_writer.h"
+#include "statements/icon_writer.h"
+#include "statements/image_files.h"
+#include "statements/importing_scope.h"
+#include "statements/statement_reader.h"
+#include "ui/autosave.h"
+#include "ui/edit_history.h"
+#include "ui/editor_window.h"
+#include "ui/failure_report.h"
+#include "ui/main_window.h"
+#include "ui/question.h"
+#include "ui/settings_store.h"
+
+namespace tessaline {
+namespace {
+
+constexpr int kRecentCount = 8;
+// A statement of the largest picture is about 390 MB; a text file larger
+// than this holds no statement the editor can read.
+constexpr qint64 kMaxStatementFile = qint64{512} << 20;
+
+const QString kPngFilter = QStringLiteral("PNG image (*.png)");
+const QString kBmpFilter = QStringLiteral("BMP image (*.bmp)");
+const QString kDimgrobFilter = QStringLiteral("DIMGROB_P statement (*.txt)");
+const QString kIconFilter = QStringLiteral("ICON statement (*.txt)");
+
+std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+QSettings RecentStore() {
+  return QSettings(QString::fromStdString(ConfigFolder()) + QStringLiteral("/Quorvane/Ostravel/recent-files.ini"),
+                   QSettings::IniFormat);
+}
+
+// The first bytes tell a picture file from a text.
+bool IsPictureFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return true;  // the loader says why it cannot be read
+  const QByteArray head = file.read(8);
+  return head.startsWith("BM") || head.startsWith("\x89PNG");
+}
+
+}  // namespace
+
+FileDialogs StandardFileDialogs() {
+  FileDialogs dialogs;
+  dialogs.open = [](QWidget* parent, const QString& caption, const QStringList& filters) -> std::optional<QString> {
+    const QString path = QFileDialog::getOpenFileName(parent, caption, QString(), filters.join(QStringLiteral(";;")));
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+  };
+  dialogs.save = [](QWidget* parent, const QString& caption, const QStringList& filters,
+                    QString* filter) -> std::optional<QString> {
+    const QString path =
+        QFileDialog::getSaveFileName(parent, caption, QString(), filters.join(QStringLiteral(";;")), filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+  };
+  return dialogs;
+}
+
+void EditorWindow::BuildFileMenu() {
+  QMenu* menu = menuBar()->addMenu(tr("&File"));
+  NewAction = menu->addAction(tr("&New"), this, [this] { RunGuarded([this] { NewDocument(); }); });
+  NewAction->setShortcut(QKeySequence::New);
+  OpenAction = menu->addAction(tr("&Open..."), this, [this] {
+    RunGuarded([this] {
+      const auto path = Dialogs.open(this, tr("Open"),
+                                     {tr("Pictures and statements (*.bmp *.png *.txt)"), kPngFilter, kBmpFilter,
+                                      tr("Statements (*.txt)"), tr("All files (*)")});
+      if (path) OpenFile(*path);
+    });
+  });
+  OpenAction->setShortcut(QKeySequence::Open);
+  recentMenu_ = menu->addMenu(tr("Open &Recent"));
+  menu->addSeparator();
+  SaveAction = menu->addAction(tr("&Save"), this, [this] { Save(); });
+  SaveAction->setShortcut(QKeySequence::Save);
+  SaveAsAction = menu->addAction(tr("Save &As..."), this, [this] { SaveAs(); });
+  SaveAsAction->setShortcut(QKeySequence::SaveAs);
+  ExportAction = menu->addAction(tr("&Export Statement..."), this, [this] { ExportStatement(); });
+  ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  menu->addSeparator();
+  QuitAction = menu->addAction(tr("&Quit"), this, [this] { close(); });
+  QuitAction->setShortcut(QKeySequence::Quit);
+  RebuildRecentMenu();
+}
+
+bool EditorWindow::NewDocument() {
+  if (!MaybeSave()) return false;
+  {
+    const StepScope step(form_->History, tr("New"));
+    {
+      ImportingScope importing(*form_);
+      Picture& picture = form_->GetPicture();
+      picture.SetBrushColor(kWhite);
+      picture.Replace(10, 10, std::vector<ColorValue>(100, kWhite));
+      form_->SetWidthText("10");
+      form_->SetHeightText("10");
+    }
+    form_->TrackBar1Change();
+  }
+  StartDocument(QString(), tr("Untitled"));
+  return true;
+}
+
+bool EditorWindow::OpenFile(const QString& path) {
+  if (!MaybeSave()) return false;
+  return RunGuarded([&] {
+    if (IsPictureFile(path)) {
+      OpenImage(path);
+    } else {
+      OpenStatement(path);
+    }
+  });
+}
+
+void EditorWindow::OpenImage(const QString& path) {
+  {
+    const StepScope step(form_->History, tr("Open"));
+    form_->GetPicture().SetBrushColor(kWhite);
+    LoadPictureFile(form_->GetPicture(), std::filesystem::path(FileName(path)), form_->TransparentColor());
+    form_->MatchSizeToPicture();
+  }
+  StartDocument(QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName());
+  AddRecent(QFileInfo(path).absoluteFilePath());
+}
+
+void EditorWindow::OpenStatement(const QString& path) {
+  const QFileInfo info(path);
+  if (info.exists() && !info.isFile()) throw Failure(FileName(info.fileName()) + " is not a regular file");
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw Failure("Cannot open file \"" + FileName(info.absoluteFilePath()) + "\". " +
+                  file.errorString().toStdString());
+  }
+  if (file.size() > kMaxStatementFile) throw Failure(FileName(info.fileName()) + ": the file is too large");
+  const QByteArray text = file.readAll();
+  std::string problem;
+  bool read = false;
+  {
+    const StepScope step(form_->History, tr("Open"));
+    form_->GetPicture().SetBrushColor(kWhite);
+    const StatementReadResult result = ReadStatement(std::string_view(text.constData(), text.size()), *form_);
+    problem = result.problem;
+    read = result.pictureRead;
+  }
+  if (read) {
+    // A picture read from a statement is saved as a picture file of its
+    // own: Save asks where.
+    StartDocument(QString(), info.fileName());
+    AddRecent(info.absoluteFilePath());
+  }
+  if (!problem.empty()) throw Failure(FileName(info.fileName()) + ": " + problem);
+}
+
+bool EditorWindow::Save() {
+  if (filePath_.isEmpty()) return SaveAs();
+  return SaveTo(filePath_);
+}
+
+bool EditorWindow::SaveAs() {
+  QString filter = filePath_.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? kBmpFilter : kPngFilter;
+  const auto chosen = Dialogs.save(this, tr("Save As"), {kPngFilter, kBmpFilter}, &filter);
+  if (!chosen) return false;
+  QString path = *chosen;
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != QStringLiteral("png") && suffix != QStringLiteral("bmp")) {
+    path += filter == kBmpFilter ? QStringLiteral(".bmp") : QStringLiteral(".png");
+  }
+  return SaveTo(path);
+}
+
+bool EditorWindow::SaveTo(const QString& path) {
+  return RunGuarded([&] {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    const Picture& picture = form_->GetPicture();
+    if (picture.IsEmpty()) throw Failure("The picture is empty: there is nothing to save");
+    std::vector<std::uint8_t> bytes;
+    if (suffix == QStringLiteral("png")) {
+      bytes = EncodePng(picture, form_->TransparentColor());
+    } else if (suffix == QStringLiteral("bmp")) {
+      bytes = EncodeBmp24(picture);
+    } else {
+      throw Failure(FileName(info.fileName()) + ": a picture is saved as .png or .bmp");
+    }
+    try {
+      WriteFileAtomically(FileName(path), bytes);
+    } catch (const Failure& failure) {
+      throw Failure(FileName(info.fileName()) + ": " + failure.what());
+    }
+    filePath_ = info.absoluteFilePath();
+    displayName_ = info.fileName();
+    form_->History->Stack()->setClean();
+    autosave_->Remove();
+    AddRecent(filePath_);
+    UpdateTitle();
+  });
+}
+
+bool EditorWindow::ExportStatement() {
+  QString filter = kDimgrobFilter;
+  const auto chosen = Dialogs.save(this, tr("Export Statement"), {kDimgrobFilter, kIconFilter}, &filter);
+  if (!chosen) return false;
+  return RunGuarded([&] {
+    const Picture& picture = form_->GetPicture();
+    std::string text;
+    if (filter == kIconFilter) {
+      text = WriteIconStatement(picture, form_->TransparentColor());
+    } else {
+      const StatementLines lines = WriteDimgrobStatement(std::to_string(picture.GetWidth()),
+                                                         std::to_string(picture.GetHeight()), picture,
+                                                         form_->TransparentColor());
+      // As on the clipboard: CR LF after every line, the last included.
+      text = lines.Joined("\r\n");
+    }
+    try {
+      WriteFileAtomically(FileName(*chosen), Bytes(text));
+    } catch (const Failure& failure) {
+      throw Failure(FileName(QFileInfo(*chosen).fileName()) + ": " + failure.what());
+    }
+  });
+}
+
+QStringList EditorWindow::RecentFiles() const {
+  return RecentStore().value(QStringLiteral("files")).toStringList();
+}
+
+void EditorWindow::AddRecent(const QString& path) {
+  QStringList files = RecentFiles();
+  files.removeAll(path);
+  files.prepend(path);
+  while (files.size() > kRecentCount) files.removeLast();
+  QSettings store = RecentStore();
+  store.setValue(QStringLiteral("files"), files);
+  RebuildRecentMenu();
+}
+
+void EditorWindow::RebuildRecentMenu() {
+  recentMenu_->clear();
+  const QStringList files = RecentFiles();
+  for (int i = 0; i < files.size(); ++i) {
+    const QString path = files[i];
+    QAction* action = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+    action->setToolTip(path);
+    connect(action, &QAction::triggered, this, [this, path] { OpenFile(path); });
+  }
+  recentMenu_->setEnabled(!files.isEmpty());
+}
+
+bool EditorWindow::OfferRecovery() {
+  const QStringList orphans = Autosave::Orphans();
+  if (orphans.isEmpty()) return false;
+  const QString path = orphans.first();
+  const QString when = QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+  if (!AskYesNo(tr("Tessaline did not close properly. Restore the picture it had at %1?").arg(when), true)) {
+    Autosave::RemoveOrphan(path);
+    return false;
+  }
+  const bool restored = RunGuarded([&] {
+    const RecoveryState state = Autosave::ReadOrphan(path);
+    {
+      const StepScope step(form_->History, tr("Restore"));
+      {
+        ImportingScope importing(*form_);
+        Picture& picture = form_->GetPicture();
+        picture.SetBrushColor(state.brush);
+        if (state.pixels.empty()) {
+          picture.SetWidth(state.width);
+          picture.SetHeight(state.height);
+        } else {
+          picture.Replace(state.width, state.height, state.pixels);
+        }
+        form_->SetWidthText(state.widthText);
+        form_->SetHeightText(state.heightText);
+      }
+      form_->TrackBar1Change();
+    }
+    StartDocument(QString::fromStdString(state.documentPath), QString::fromStdString(state.documentName));
+    // Restored, the picture is unsaved work again.
+    form_->History->Stack()->resetClean();
+    UpdateTitle();
+    autosave_->SaveSoon();
+  });
+  Autosave::RemoveOrphan(path);
+  return restored;
+}
+
+}  // namespace tessaline

@@ -1,0 +1,41 @@
+// Edit (undo and redo of the picture), View (zoom) and Help.
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+
+#include "ui/edit_history.h"
+#include "ui/editor_window.h"
+#include "ui/failure_report.h"
+#include "ui/main_window.h"
+
+namespace tessaline {
+
+void EditorWindow::BuildEditMenu() {
+  QMenu* menu = menuBar()->addMenu(tr("&Edit"));
+  menu->addAction(form_->History->UndoAction());
+  menu->addAction(form_->History->RedoAction());
+}
+
+void EditorWindow::BuildViewMenu() {
+  QMenu* menu = menuBar()->addMenu(tr("&View"));
+  // The zoom is the slider's: these move it, and its change runs the size
+  // change as a move by hand does.
+  QSlider* zoom = form_->TrackBar1;
+  ZoomInAction = menu->addAction(tr("Zoom &In"), this, [zoom] { zoom->setValue(zoom->value() + 1); });
+  ZoomInAction->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  ZoomOutAction = menu->addAction(tr("Zoom &Out"), this, [zoom] { zoom->setValue(zoom->value() - 1); });
+  ZoomOutAction->setShortcut(QKeySequence::ZoomOut);
+  ActualSizeAction = menu->addAction(tr("&Actual Size"), this, [zoom] { zoom->setValue(zoom->minimum()); });
+  ActualSizeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+}
+
+void EditorWindow::BuildHelpMenu() {
+  QMenu* menu = menuBar()->addMenu(tr("&Help"));
+  HelpAction = menu->addAction(tr("&Help"), this, [this] { RunGuarded([this] { form_->Button4Click(); }); });
+  HelpAction->setShortcut(QKeySequence::HelpContents);
+}
+
+}  // namespace tessaline
