@@ -186,9 +186,25 @@ void WriteLines(const StatementLines& lines, std::string_view lineBreak) {
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
+// The whole input file. An empty one is bad input for every command: the
+// core reads an empty file as a picture without pixels (the editor's load
+// leaves such a picture), which makes no statement or picture file.
+std::vector<std::uint8_t> ReadNonEmptyInput(const std::string& path) {
+  std::vector<std::uint8_t> bytes = ReadInput(path);
+  if (bytes.empty()) throw Failure("The file is empty");
+  return bytes;
+}
+
+// The picture in IMAGE, which has pixels.
+InputImage ReadImage(const Options& options) {
+  const std::vector<std::uint8_t> bytes = ReadNonEmptyInput(options.operands[0]);
+  InputImage image = DecodeImage(bytes, options.transparent.value_or(kDefaultTransparent));
+  if (image.picture.IsEmpty()) throw Failure("The picture is empty");
+  return image;
+}
+
 void Dimgrob(const Options& options) {
-  const std::vector<std::uint8_t> bytes = ReadInput(options.operands[0]);
-  const InputImage image = DecodeImage(bytes, options.transparent.value_or(kDefaultTransparent));
+  const InputImage image = ReadImage(options);
   const Picture& picture = image.picture;
   const StatementLines lines = WriteDimgrobStatement(std::to_string(picture.GetWidth()),
                                                      std::to_string(picture.GetHeight()), picture,
@@ -197,9 +213,7 @@ void Dimgrob(const Options& options) {
 }
 
 void Icon(const Options& options) {
-  const std::vector<std::uint8_t> bytes = ReadInput(options.operands[0]);
-  const InputImage image = DecodeImage(bytes, options.transparent.value_or(kDefaultTransparent));
-  if (image.picture.IsEmpty()) throw Failure("The picture is empty");
+  const InputImage image = ReadImage(options);
   std::string text = WriteIconStatement(image.picture, image.transparentColor);
   text += '\n';
   WriteStdout(text);
@@ -218,7 +232,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> DimgrobSize(std::string_vie
 
 void Image(const Options& options) {
   const OutputKind kind = OutputKindOf(*options.output);
-  const std::vector<std::uint8_t> bytes = ReadInput(options.operands[0]);
+  const std::vector<std::uint8_t> bytes = ReadNonEmptyInput(options.operands[0]);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
   EditorModel editor;

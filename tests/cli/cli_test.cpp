@@ -181,6 +181,7 @@ TEST_F(Cli, BadInputFailsWithOneLineNamingTheFile) {
   WriteAll(File("short.txt"), "DIMGROB_P(G?, 3, 3, {#0:64h ,#0:64h");
   WriteAll(File("noicon.txt"), "ICON name 0123;");
   WriteAll(File("text.bmp"), "hello");
+  WriteAll(File("empty"), "");
 
   struct Case {
     std::vector<std::string> args;
@@ -197,6 +198,11 @@ TEST_F(Cli, BadInputFailsWithOneLineNamingTheFile) {
        "tessaline-cli: " + File("short.txt").string() + ": The DIMGROB_P statement ends after 8 of its 9 pixels\n"},
       {{"image", "-o", File("o.png"), File("noicon.txt")},
        "tessaline-cli: " + File("noicon.txt").string() + ": The ICON statement holds no PNG image that can be read\n"},
+      // An empty file makes no statement and no picture, whatever the command.
+      {{"dimgrob", File("empty")}, "tessaline-cli: " + File("empty").string() + ": The file is empty\n"},
+      {{"dimgrob", "-"}, "tessaline-cli: <stdin>: The file is empty\n"},
+      {{"icon", File("empty")}, "tessaline-cli: " + File("empty").string() + ": The file is empty\n"},
+      {{"image", "-o", File("o.png"), File("empty")}, "tessaline-cli: " + File("empty").string() + ": The file is empty\n"},
   };
   for (const auto& c : cases) {
     const Result r = Run(c.args);
