@@ -213,6 +213,37 @@ TEST_F(Cli, BadInputFailsWithOneLineNamingTheFile) {
   EXPECT_FALSE(fs::exists(File("o.png")));
 }
 
+// A file name may hold line breaks, terminal escapes and bytes that are not
+// UTF-8: its message stays one line and shows them escaped. UTF-8 names are
+// printed as they are.
+TEST_F(Cli, NamesInMessagesStayOnOneLine) {
+  const std::pair<std::string, std::string> names[] = {
+      {"two\nlines.bmp", "two\\nlines.bmp"},
+      {"\x1b[31mred\x1b[0m.bmp", "\\x1b[31mred\\x1b[0m.bmp"},
+      {"tab\there\r.bmp", "tab\\there\\r.bmp"},
+      {"bell\a del\x7f.bmp", "bell\\x07 del\\x7f.bmp"},
+      {"c1 \xc2\x9b" "31m.bmp", "c1 \\xc2\\x9b31m.bmp"},
+      {"not UTF-8 \xff \xc3.bmp", "not UTF-8 \\xff \\xc3.bmp"},
+      {"surrogate \xed\xa0\x80.bmp", "surrogate \\xed\\xa0\\x80.bmp"},
+      {"Grüße ✓ 😀.bmp", "Grüße ✓ 😀.bmp"},
+  };
+  const std::string folder = dir_.string() + "/";
+  for (const auto& [name, shown] : names) {
+    const Result r = Run({"dimgrob", folder + name});
+    EXPECT_EQ(r.exitCode, 1) << shown;
+    EXPECT_EQ(r.err, "tessaline-cli: " + folder + shown + ": No such file or directory\n");
+  }
+
+  // The output's name, and a name in a usage error.
+  WriteAll(File("s.txt"), "DIMGROB_P(G?, 1, 1, {#0:64h });");
+  Result r = Run({"image", "-o", folder + "no\nwhere/out.png", File("s.txt")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "tessaline-cli: " + folder + "no\\nwhere/out.png: No such file or directory\n");
+  r = Run({"frob\x1b]0;title\x07"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err.rfind("tessaline-cli: unknown command 'frob\\x1b]0;title\\x07'\nUsage:\n", 0), 0u) << r.err;
+}
+
 TEST_F(Cli, UsageErrorsExitWithTwoAndTheUsage) {
   const std::vector<std::string> cases[] = {
       {},
