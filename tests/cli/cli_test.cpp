@@ -1,10 +1,12 @@
 // Runs the real tessaline-cli binary on files made here and looks at its
 // output, its standard error and its exit code.
 
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,8 +61,14 @@ class Cli : public ::testing::Test {
 
   // Runs the converter with `args`, standard input from `input`.
   Result Run(const std::vector<std::string>& args, const std::string& input = "") const {
+    return RunAfter("", args, input);
+  }
+
+  // The same, the shell command line starting with `prefix`.
+  Result RunAfter(const std::string& prefix, const std::vector<std::string>& args,
+                  const std::string& input = "") const {
     WriteAll(File("stdin"), input);
-    std::string command = Quote(TESSALINE_CLI);
+    std::string command = prefix + Quote(TESSALINE_CLI);
     for (const auto& a : args) command.append(" ").append(Quote(a));
     command.append(" <").append(Quote(File("stdin")));
     command.append(" >").append(Quote(File("stdout")));
@@ -117,6 +125,37 @@ TEST_F(Cli, DimgrobWritesTheEditorsStatement) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.size(), 276u + 279u + 51u + 6u);
   EXPECT_EQ(r.out.substr(r.out.size() - 5), "});\r\n");
+}
+
+// The program interpreter (the dynamic loader) that a program's headers
+// name; empty for a program without one.
+std::string InterpreterOf(const fs::path& program) {
+  const std::string bytes = ReadAll(program);
+  Elf64_Ehdr header;
+  if (bytes.size() < sizeof header) return "";
+  std::memcpy(&header, bytes.data(), sizeof header);
+  if (header.e_ident[EI_CLASS] != ELFCLASS64) return "";
+  for (unsigned i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr entry;
+    const std::size_t at = header.e_phoff + std::size_t{i} * header.e_phentsize;
+    if (at + sizeof entry > bytes.size()) return "";
+    std::memcpy(&entry, bytes.data() + at, sizeof entry);
+    if (entry.p_type == PT_INTERP && entry.p_offset + entry.p_filesz <= bytes.size())
+      return std::string(bytes.c_str() + entry.p_offset);  // ends in a NUL
+  }
+  return "";
+}
+
+// Started through the dynamic loader named on the command line, the
+// converter works as when it is started itself.
+TEST_F(Cli, WorksWhenStartedThroughTheLoader) {
+  const std::string loader = InterpreterOf(TESSALINE_CLI);
+  if (loader.empty()) GTEST_SKIP() << "the converter names no loader";
+  WriteAll(File("example.bmp"), AsString(EncodeBmp24(Example())));
+  const Result r = RunAfter(Quote(loader) + " ", {"dimgrob", File("example.bmp")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "DIMGROB_P(G?, 2, 3, {#80017C007FFF0000:64h ,#1F03E0:64h });\n");
+  EXPECT_EQ(r.err, "");
 }
 
 TEST_F(Cli, PngAlphaDecidesTransparency) {
