@@ -19,8 +19,11 @@ inline constexpr std::size_t kMaxInputBytes = std::size_t{1} << 30;
 std::vector<std::uint8_t> ReadInput(const std::string& path);
 
 // Writes `data` to a temporary file beside `path`, then renames it over
-// `path`, so a failed write never leaves a partial file. Throws Failure with
-// the system's reason.
+// `path`, so a failed write never leaves a partial file. When `path` is a
+// symbolic link, the file at the end of its chain is written and the links
+// stay. An existing file keeps its mode; a new one gets 0666 less the umask.
+// Throws Failure with the system's reason, or "Not a regular file" when
+// `path` names a device, a pipe or a socket.
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data);
 
 }  // namespace tessaline::cli

@@ -3,6 +3,7 @@
 
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -319,6 +320,60 @@ TEST_F(Cli, AFailedConversionLeavesTheOutputAlone) {
   EXPECT_EQ(r.err.rfind("tessaline-cli: " + File("nowhere/out.png").string() + ": ", 0), 0u) << r.err;
   for (const auto& entry : fs::directory_iterator(dir_))
     EXPECT_EQ(entry.path().filename().string().find("out.png."), std::string::npos) << "temporary file left";
+}
+
+// OUT reached through symbolic links: the file at the end of the chain gets
+// the picture and the links stay links. An existing file keeps its mode; a
+// new one gets 0666 less the umask.
+TEST_F(Cli, OutputKeepsItsLinksAndMode) {
+  WriteAll(File("s.txt"), "DIMGROB_P(G?, 1, 1, {#0:64h });");
+  fs::create_directories(File("real"));
+  WriteAll(File("real/private.png"), "old");
+  fs::permissions(File("real/private.png"), fs::perms(0600));
+  WriteAll(File("real/shared.bmp"), "old");
+  fs::permissions(File("real/shared.bmp"), fs::perms(0604));
+  fs::create_symlink("real/private.png", File("relative.png"));  // read from the link's folder
+  fs::create_symlink(File("relative.png"), File("chain.png"));   // a link to a link
+  fs::create_symlink(File("real/new.png"), File("dangling.png"));
+  Picture black;
+  black.Replace(1, 1, {kBlack});
+
+  struct Case {
+    std::string out;
+    fs::path written;
+    unsigned mode;
+  };
+  const Case cases[] = {
+      {File("chain.png"), File("real/private.png"), 0600},
+      {File("real/shared.bmp"), File("real/shared.bmp"), 0604},
+      {File("dangling.png"), File("real/new.png"), 0640},  // umask 027
+      {File("fresh.bmp"), File("fresh.bmp"), 0640},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const Result r = RunAfter("umask 027; ", {"image", "-o", c.out, File("s.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadAll(c.written), AsString(c.written.extension() == ".png" ? EncodePng(black) : EncodeBmp24(black)));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.written)));
+    EXPECT_EQ(static_cast<unsigned>(fs::status(c.written).permissions()), c.mode);
+  }
+  for (const char* link : {"relative.png", "chain.png", "dangling.png"})
+    EXPECT_TRUE(fs::is_symlink(File(link))) << link;
+
+  // A pipe is no file to replace: renaming over it would take it from its
+  // readers.
+  ASSERT_EQ(::mkfifo(File("pipe.png").c_str(), 0644), 0);
+  fs::create_symlink(File("pipe.png"), File("to-pipe.png"));
+  const Result r = Run({"image", "-o", File("to-pipe.png"), File("s.txt")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "tessaline-cli: " + File("to-pipe.png").string() + ": Not a regular file\n");
+  EXPECT_TRUE(fs::is_fifo(File("pipe.png")));
+  EXPECT_TRUE(fs::is_symlink(File("to-pipe.png")));
+
+  // Nothing left over beside either end of the links.
+  for (const fs::path& folder : {dir_, File("real")})
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find(".png."), std::string::npos) << entry.path();
 }
 
 }  // namespace
