@@ -1,12 +1,17 @@
 #include "cli/io.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <memory>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <memory>
 
 #include "core/failure.h"
 
@@ -46,6 +51,115 @@ std::string FinalTarget(std::string path) {
     path = target.starts_with('/') ? target : FolderOf(path) + target;
   }
 }
+
+// The signals that end the converter part way through a write in ordinary
+// use: Ctrl+C, kill, and the terminal going away.
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The path of the temporary file being written, for the signal handler. A
+// fixed buffer, since a handler may call nothing that allocates; the flag
+// says whether it names a file to remove. One write at a time uses them.
+char pendingTemp[PATH_MAX];
+volatile std::sig_atomic_t pendingTempSet = 0;
+
+void RemoveTempAndEnd(int signal) {
+  if (pendingTempSet) ::unlink(pendingTemp);
+  // Then ends the converter as the signal would have without the handler,
+  // so the caller sees the usual status.
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Holds back the cleanup signals while it lives, so that the handler never
+// sees the flag and the file disagree (a file made but not yet noted, or
+// renamed into place but still noted).
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (const int signal : kCleanupSignals) ::sigaddset(&set, signal);
+    ::sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// Routes the cleanup signals to RemoveTempAndEnd while it lives. A signal
+// the caller set to be ignored (nohup, a background job) stays ignored.
+class CleanupOnSignals {
+ public:
+  CleanupOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemoveTempAndEnd;
+    ::sigemptyset(&action.sa_mask);
+    for (const int signal : kCleanupSignals) ::sigaddset(&action.sa_mask, signal);
+    for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+      installed_[i] = ::sigaction(kCleanupSignals[i], nullptr, &old_[i]) == 0 &&
+                      old_[i].sa_handler != SIG_IGN &&
+                      ::sigaction(kCleanupSignals[i], &action, nullptr) == 0;
+    }
+  }
+  ~CleanupOnSignals() {
+    for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i)
+      if (installed_[i]) ::sigaction(kCleanupSignals[i], &old_[i], nullptr);
+  }
+  CleanupOnSignals(const CleanupOnSignals&) = delete;
+  CleanupOnSignals& operator=(const CleanupOnSignals&) = delete;
+
+ private:
+  struct sigaction old_[std::size(kCleanupSignals)] {};
+  bool installed_[std::size(kCleanupSignals)] {};
+};
+
+// The temporary file of one write, in the folder of the file it will
+// replace. It is removed when the write fails or a cleanup signal ends the
+// converter, and stays only once renamed into place. Its name is short and
+// hidden, ".tsl-" and six characters, so that it fits the file system's
+// limit on names beside an OUT of any length, and stays out of ordinary
+// listings while it exists.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& folder) {
+    const std::string name = folder + ".tsl-XXXXXX";
+    if (name.size() >= sizeof pendingTemp) throw Failure(std::strerror(ENAMETOOLONG));
+    const SignalsHeld held;
+    std::memcpy(pendingTemp, name.c_str(), name.size() + 1);
+    fd_ = ::mkstemp(pendingTemp);
+    if (fd_ < 0) ThrowErrno();
+    pendingTempSet = 1;
+  }
+  ~TemporaryFile() {
+    const SignalsHeld held;
+    if (fd_ >= 0) ::close(fd_);
+    if (pendingTempSet) ::unlink(pendingTemp);
+    pendingTempSet = 0;
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  int Fd() const { return fd_; }
+
+  void Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) ThrowErrno();
+  }
+
+  void RenameOver(const std::string& target) {
+    const SignalsHeld held;
+    if (::rename(pendingTemp, target.c_str()) != 0) ThrowErrno();
+    pendingTempSet = 0;
+  }
+
+ private:
+  CleanupOnSignals cleanup_;  // set up before the file exists, undone after it is gone
+  int fd_ = -1;
+};
 
 struct FdCloser {
   void operator()(int* fd) const {
@@ -101,35 +215,20 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     mode = 0666 & ~mask;
   }
 
-  std::string temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) ThrowErrno();
-  auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw Failure(std::strerror(error));
-  };
+  TemporaryFile temp(FolderOf(target));
   std::size_t done = 0;
   while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    const ssize_t n = ::write(temp.Fd(), data.data() + done, data.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(errno);
+      ThrowErrno();
     }
     done += static_cast<std::size_t>(n);
   }
-  // mkstemp makes the file private.
-  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw Failure(std::strerror(error));
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw Failure(std::strerror(error));
-  }
+  // mkstemp makes the file private; it takes the mode chosen above.
+  if (::fchmod(temp.Fd(), mode) != 0 || ::fsync(temp.Fd()) != 0) ThrowErrno();
+  temp.Close();
+  temp.RenameOver(target);
 }
 
 }  // namespace tessaline::cli

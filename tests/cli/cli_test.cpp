@@ -2,15 +2,22 @@
 // output, its standard error and its exit code.
 
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +87,52 @@ class Cli : public ::testing::Test {
     r.out = ReadAll(File("stdout"));
     r.err = ReadAll(File("stderr"));
     return r;
+  }
+
+  // Runs the converter with `args` under ptrace and sends it `signal` as it
+  // enters its first write to a file other than the standard three: the
+  // write of OUT's temporary file. Returns the converter's wait status, or
+  // nothing when the system lets no process be traced.
+  std::optional<int> RunSignalledAtTheWrite(const std::vector<std::string>& args, int signal) const {
+    std::vector<std::string> words = {TESSALINE_CLI};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string err = File("stderr").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errFd < 0 || ::dup2(errFd, 2) < 0) ::_exit(120);
+      if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(121);
+      ::raise(SIGSTOP);  // waits for the tracer to set its options
+      ::execv(argv[0], argv.data());
+      ::_exit(122);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFSTOPPED(status)) return std::nullopt;
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+    int pass = 0;  // a signal of the converter's own to hand on
+    for (;;) {
+      ::ptrace(PTRACE_SYSCALL, pid, nullptr, pass);
+      pass = 0;
+      ::waitpid(pid, &status, 0);
+      if (!WIFSTOPPED(status)) return status;  // ended without such a write
+      if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+        __ptrace_syscall_info info{};
+        ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == SYS_write && info.entry.args[0] > 2) {
+          // Queued now, taken once the write returns, with no tracer left.
+          ::kill(pid, signal);
+          ::ptrace(PTRACE_DETACH, pid, nullptr, 0);
+          ::waitpid(pid, &status, 0);
+          return status;
+        }
+      } else if (status >> 16 == 0 && WSTOPSIG(status) != SIGSTOP) {
+        pass = WSTOPSIG(status);  // not an event stop (the exec): the converter's own signal
+      }
+    }
   }
 
   fs::path dir_;
@@ -374,6 +427,37 @@ TEST_F(Cli, OutputKeepsItsLinksAndMode) {
   for (const fs::path& folder : {dir_, File("real")})
     for (const auto& entry : fs::directory_iterator(folder))
       EXPECT_EQ(entry.path().filename().string().find(".png."), std::string::npos) << entry.path();
+}
+
+// The temporary file's name fits beside an OUT whose name is as long as
+// the file system allows.
+TEST_F(Cli, OutputNamesOfTheLongestLengthWork) {
+  WriteAll(File("s.txt"), "DIMGROB_P(G?, 1, 1, {#0:64h });");
+  Picture black;
+  black.Replace(1, 1, {kBlack});
+  const std::string name = std::string(255 - 4, 'n') + ".png";
+  const Result r = Run({"image", "-o", File(name), File("s.txt")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadAll(File(name)), AsString(EncodePng(black)));
+}
+
+// Ended by a signal in the middle of writing OUT, the converter removes its
+// temporary file and still ends as that signal ends a program; OUT stays as
+// it was.
+TEST_F(Cli, AnInterruptedWriteLeavesNothingBehind) {
+  WriteAll(File("s.txt"), "DIMGROB_P(G?, 1, 1, {#0:64h });");
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    WriteAll(File("out.png"), "old");
+    const std::optional<int> status = RunSignalledAtTheWrite({"image", "-o", File("out.png"), File("s.txt")}, signal);
+    if (!status) GTEST_SKIP() << "this system lets no process be traced";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << "wait status " << *status;
+    EXPECT_EQ(ReadAll(File("out.png")), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out.png", "s.txt", "stderr"}));
+  }
 }
 
 }  // namespace
