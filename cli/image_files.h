@@ -25,7 +25,8 @@ bool LooksLikePng(std::span<const std::uint8_t> bytes);
 // transparent ones. Throws Failure with the reason.
 InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransparent);
 
-// TransparentMarker pixels become alpha 0, all others alpha 255.
+// TransparentMarker pixels become alpha 0, all others alpha 255. Throws
+// Failure when the picture is empty or the PNG encoder fails.
 std::vector<std::uint8_t> EncodePng(const Picture& picture);
 // A 24-bit bottom-up BMP; TransparentMarker pixels keep their colour #FEFFFF.
 std::vector<std::uint8_t> EncodeBmp24(const Picture& picture);

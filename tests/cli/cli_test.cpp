@@ -25,6 +25,7 @@
 #include "core/calc_color.h"
 #include "core/bmp_reader.h"
 #include "statements/png_codec.h"
+#include "tests/support/address_space_limit.h"
 
 namespace tessaline::cli {
 namespace {
@@ -427,6 +428,82 @@ TEST_F(Cli, OutputKeepsItsLinksAndMode) {
   for (const fs::path& folder : {dir_, File("real")})
     for (const auto& entry : fs::directory_iterator(folder))
       EXPECT_EQ(entry.path().filename().string().find(".png."), std::string::npos) << entry.path();
+}
+
+// The converter under address-space limits from what it needs to start up
+// to what the whole job needs, a quarter megabyte apart: wherever memory
+// runs out (reading, decoding, encoding, making the text), it either does
+// the whole job or fails with exit 1 and its one line, printing nothing
+// and leaving OUT as it was. At some of the limits only the PNG encoder
+// runs out, which its message shows.
+TEST_F(Cli, RunningOutOfMemoryNeverGivesABrokenResult) {
+  if (!test::kAddressSpaceLimitsWork) GTEST_SKIP() << "the address sanitizer takes over allocation failures";
+  constexpr long kStepKib = 256;
+  // The allocator's settings are given (no transparent huge pages, and so
+  // no second start), so that each step needs the same memory every time.
+  const auto limited = [&](long kib, const std::vector<std::string>& args) {
+    return RunAfter("ulimit -v " + std::to_string(kib) + "; GLIBC_TUNABLES=glibc.malloc.hugetlb=0 ", args);
+  };
+  // With only a few megabytes the program cannot start at all: the loader
+  // fails to map its libraries. The steps begin a little above the least
+  // limit at which it reports a missing file.
+  long start = 1024;
+  while (start < 256 * 1024 && limited(start, {"dimgrob", File("missing.bmp")}).exitCode != 1) start += kStepKib;
+  start += 2 * kStepKib;
+
+  // 512 x 512 pixels of many colours: the encoder needs a few megabytes,
+  // and the PNG is quick to make.
+  std::vector<ColorValue> pixels;
+  for (unsigned y = 0; y < 512; ++y)
+    for (unsigned x = 0; x < 512; ++x)
+      pixels.push_back(RgbToColor(static_cast<std::uint8_t>(x ^ y), static_cast<std::uint8_t>(y * 3),
+                                  static_cast<std::uint8_t>(x * 7 + y)));
+  Picture picture;
+  picture.Replace(512, 512, std::move(pixels));
+  WriteAll(File("in.bmp"), AsString(EncodeBmp24(picture)));
+  const Result icon = Run({"icon", File("in.bmp")});
+  ASSERT_EQ(icon.exitCode, 0) << icon.err;
+  WriteAll(File("icon.txt"), icon.out);
+  ASSERT_EQ(Run({"image", "-o", File("whole.png"), File("icon.txt")}).exitCode, 0);
+
+  struct Job {
+    std::vector<std::string> args;
+    std::string out;  // the file written, or empty for standard output
+    std::string whole;
+    std::string encoderFailure;
+  };
+  const Job jobs[] = {
+      {{"icon", File("in.bmp")}, "", icon.out, "The ICON statement could not be made"},
+      {{"image", "-o", File("out.png"), File("icon.txt")}, File("out.png"), ReadAll(File("whole.png")),
+       "The PNG encoder failed"},
+  };
+  for (const Job& job : jobs) {
+    SCOPED_TRACE(job.args[0]);
+    bool done = false;
+    bool encoderFailed = false;
+    for (long kib = start; !done && kib < 512 * 1024; kib += kStepKib) {
+      if (!job.out.empty()) WriteAll(job.out, "old");
+      const Result r = limited(kib, job.args);
+      const std::string written = job.out.empty() ? r.out : ReadAll(job.out);
+      if (r.exitCode == 0) {
+        done = true;
+        EXPECT_TRUE(written == job.whole) << kib << " KiB: exit 0 with another result: " << written.substr(0, 80);
+        continue;
+      }
+      EXPECT_EQ(r.exitCode, 1) << kib << " KiB: " << r.err;
+      EXPECT_EQ(r.out, "") << kib << " KiB";
+      EXPECT_EQ(r.err.rfind("tessaline-cli: ", 0), 0u) << kib << " KiB: " << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << kib << " KiB: " << r.err;
+      if (!job.out.empty()) {
+        EXPECT_EQ(written, "old") << kib << " KiB";
+      }
+      encoderFailed = encoderFailed || r.err.ends_with(": " + job.encoderFailure + "\n");
+    }
+    EXPECT_TRUE(done) << "no limit below 512 MiB was enough";
+    EXPECT_TRUE(encoderFailed) << "at no limit did only the encoder run out";
+  }
+  for (const auto& entry : fs::directory_iterator(dir_))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".tsl-")) << "temporary file left";
 }
 
 // The temporary file's name fits beside an OUT whose name is as long as
