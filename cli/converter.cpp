@@ -12,6 +12,7 @@
 
 #include "statements/image_files.h"
 #include "cli/io.h"
+#include "platform/atomic_file.h"
 #include "core/failure.h"
 #include "core/int_text.h"
 #include "statements/dimgrob_reader.h"
@@ -186,9 +187,25 @@ void WriteLines(const StatementLines& lines, std::string_view lineBreak) {
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
+// The whole input file. An empty one is bad input for every command: the
+// core reads an empty file as a picture without pixels (the editor's load
+// leaves such a picture), which makes no statement or picture file.
+std::vector<std::uint8_t> ReadNonEmptyInput(const std::string& path) {
+  std::vector<std::uint8_t> bytes = ReadInput(path);
+  if (bytes.empty()) throw Failure("The file is empty");
+  return bytes;
+}
+
+// The picture in IMAGE, which has pixels.
+InputImage ReadImage(const Options& options) {
+  const std::vector<std::uint8_t> bytes = ReadNonEmptyInput(options.operands[0]);
+  InputImage image = DecodeImage(bytes, options.transparent.value_or(kDefaultTransparent));
+  if (image.picture.IsEmpty()) throw Failure("The picture is empty");
+  return image;
+}
+
 void Dimgrob(const Options& options) {
-  const std::vector<std::uint8_t> bytes = ReadInput(options.operands[0]);
-  const InputImage image = DecodeImage(bytes, options.transparent.value_or(kDefaultTransparent));
+  const InputImage image = ReadImage(options);
   const Picture& picture = image.picture;
   const StatementLines lines = WriteDimgrobStatement(std::to_string(picture.GetWidth()),
                                                      std::to_string(picture.GetHeight()), picture,
@@ -197,9 +214,7 @@ void Dimgrob(const Options& options) {
 }
 
 void Icon(const Options& options) {
-  const std::vector<std::uint8_t> bytes = ReadInput(options.operands[0]);
-  const InputImage image = DecodeImage(bytes, options.transparent.value_or(kDefaultTransparent));
-  if (image.picture.IsEmpty()) throw Failure("The picture is empty");
+  const InputImage image = ReadImage(options);
   std::string text = WriteIconStatement(image.picture, image.transparentColor);
   text += '\n';
   WriteStdout(text);
@@ -218,7 +233,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> DimgrobSize(std::string_vie
 
 void Image(const Options& options) {
   const OutputKind kind = OutputKindOf(*options.output);
-  const std::vector<std::uint8_t> bytes = ReadInput(options.operands[0]);
+  const std::vector<std::uint8_t> bytes = ReadNonEmptyInput(options.operands[0]);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
   EditorModel editor;
@@ -246,11 +261,70 @@ void Image(const Options& options) {
   }
 }
 
+// The length of the UTF-8 sequence that starts `text`, or 0 when it starts
+// with a byte that begins no valid sequence (a stray continuation byte, an
+// overlong form, a surrogate, a code point beyond U+10FFFF, a cut sequence).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the range of the second byte
+  unsigned char high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  if (lead == 0xE0) low = 0xA0;   // no overlong three-byte forms
+  if (lead == 0xED) high = 0x9F;  // no surrogates
+  if (lead == 0xF0) low = 0x90;   // no overlong four-byte forms
+  if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  if (length == 0 || text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return length;
+}
+
+// The text as it may stand in a one-line message on a terminal: a file name
+// may hold line breaks, escape sequences or bytes that are not UTF-8, which
+// would split the message or drive the terminal. Those are written as \n,
+// \r, \t or \xNN (the C1 controls, U+0080 to U+009F, as the \xNN of both of
+// their bytes: some terminals act on them); all other text, UTF-8 included,
+// stays as it is.
+std::string Printable(std::string_view text) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&](unsigned char c) {
+    out.append("\\x").push_back(kDigits[c >> 4]);
+    out.push_back(kDigits[c & 0xF]);
+  };
+  while (!text.empty()) {
+    const auto c = static_cast<unsigned char>(text[0]);
+    const std::size_t length = Utf8SequenceLength(text);
+    if (c == '\n') {
+      out.append("\\n");
+    } else if (c == '\r') {
+      out.append("\\r");
+    } else if (c == '\t') {
+      out.append("\\t");
+    } else if (c < 0x20 || c == 0x7F || length == 0) {
+      escape(c);
+    } else if (c == 0xC2 && static_cast<unsigned char>(text[1]) <= 0x9F) {
+      escape(c);
+      escape(static_cast<unsigned char>(text[1]));
+    } else {
+      out.append(text.substr(0, length));
+    }
+    text.remove_prefix(length == 0 ? 1 : length);
+  }
+  return out;
+}
+
 void PrintError(std::string_view where, std::string_view message) {
   std::string line(kProgram);
   line.append(": ");
-  if (!where.empty()) line.append(where).append(": ");
-  line.append(message).append("\n");
+  if (!where.empty()) line.append(Printable(where)).append(": ");
+  line.append(Printable(message)).append("\n");
   std::fputs(line.c_str(), stderr);
 }
 

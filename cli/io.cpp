@@ -1,12 +1,17 @@
 #include "cli/io.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <memory>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <memory>
 
 #include "core/failure.h"
 
@@ -31,56 +36,45 @@ std::vector<std::uint8_t> ReadInput(const std::string& path) {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowErrno();
     owned.reset(new int(fd));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) throw Failure(std::strerror(EISDIR));
   }
-  std::vector<std::uint8_t> data;
-  std::uint8_t chunk[1 << 16];
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular && S_ISDIR(st.st_mode)) throw Failure(std::strerror(EISDIR));
+  if (regular && static_cast<std::uintmax_t>(st.st_size) > kMaxInputBytes) throw Failure("Input is too large");
+
+  // A file's bytes go straight into a buffer of its size. A pipe is read in
+  // pieces put together once at the end: its length is not known before,
+  // and growing one buffer would hold it twice at times.
+  const std::size_t piece = regular ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 20;
+  std::vector<std::vector<std::uint8_t>> pieces;
+  std::size_t total = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno();
+    if (pieces.empty() || pieces.back().size() == pieces.back().capacity()) {
+      pieces.emplace_back();
+      pieces.back().reserve(piece);
     }
+    std::vector<std::uint8_t>& last = pieces.back();
+    const std::size_t at = last.size();
+    const std::size_t room = last.capacity() - at;
+    last.resize(last.capacity());
+    ssize_t n;
+    do {
+      n = ::read(fd, last.data() + at, room);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) ThrowErrno();
+    last.resize(at + static_cast<std::size_t>(n));
     if (n == 0) break;
-    if (data.size() + static_cast<std::size_t>(n) > kMaxInputBytes) throw Failure("Input is too large");
-    data.insert(data.end(), chunk, chunk + n);
+    total += static_cast<std::size_t>(n);
+    if (total > kMaxInputBytes) throw Failure("Input is too large");
+  }
+  if (pieces.size() == 1) return std::move(pieces.front());
+  std::vector<std::uint8_t> data;
+  data.reserve(total);
+  for (std::vector<std::uint8_t>& piece : pieces) {
+    data.insert(data.end(), piece.begin(), piece.end());
+    std::vector<std::uint8_t>().swap(piece);  // freed as soon as copied
   }
   return data;
-}
-
-void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) ThrowErrno();
-  auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw Failure(std::strerror(error));
-  };
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // mkstemp makes the file private; give it the usual mode for new files.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw Failure(std::strerror(error));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw Failure(std::strerror(error));
-  }
 }
 
 }  // namespace tessaline::cli

@@ -1,6 +1,6 @@
 #pragma once
-// File input and output for the converter: whole inputs read with a bound,
-// outputs written whole or not at all.
+// Input for the converter: whole inputs read with a bound. Outputs are
+// written with platform/atomic_file.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,16 +11,13 @@
 namespace tessaline::cli {
 
 // Nothing the converter reads is larger than this: the biggest picture
-// (8192 x 8192) as a 32-bit BMP or as a statement stays well below it.
-inline constexpr std::size_t kMaxInputBytes = std::size_t{1} << 30;
+// (8192 x 8192) as a DIMGROB_P statement with CR LF line ends takes about
+// 375 MiB, as a 32-bit BMP 256 MiB. A longer input is refused as soon as
+// it passes the bound (a regular file at once, from its size).
+inline constexpr std::size_t kMaxInputBytes = std::size_t{400} << 20;
 
 // Reads the whole file, or standard input for "-". Throws Failure with the
 // system's reason ("No such file or directory") or "Input is too large".
 std::vector<std::uint8_t> ReadInput(const std::string& path);
-
-// Writes `data` to a temporary file beside `path`, then renames it over
-// `path`, so a failed write never leaves a partial file. Throws Failure with
-// the system's reason.
-void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data);
 
 }  // namespace tessaline::cli

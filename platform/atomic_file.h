@@ -10,7 +10,12 @@
 
 namespace tessaline {
 
-// Throws Failure with the system's reason.
+// When `path` is a symbolic link, the file at the end of its chain is
+// written and the links stay. An existing file keeps its mode; a new one
+// gets 0666 less the umask. A signal that ends the program part way
+// (SIGINT, SIGTERM, SIGHUP) removes the temporary file first. Throws
+// Failure with the system's reason, or "Not a regular file" when `path`
+// names a device, a pipe or a socket.
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data);
 
 }  // namespace tessaline

@@ -40,8 +40,12 @@ std::string WriteIconStatement(const Picture& picture, ColorValue transparentCol
     // own included); such a picture gets no PNG at all.
     if (!picture.IsEmpty()) {
       const std::vector<unsigned char> rgba = RgbaOf(picture, transparentColor);
-      png = EncodeRgbaPng(rgba.data(), static_cast<unsigned>(picture.GetWidth()),
-                          static_cast<unsigned>(picture.GetHeight()));
+      try {
+        png = EncodeRgbaPng(rgba.data(), static_cast<unsigned>(picture.GetWidth()),
+                            static_cast<unsigned>(picture.GetHeight()));
+      } catch (const Failure&) {
+        throw Failure(kIconStatementFailed);
+      }
     }
     std::string text(kIconHead.size() + 2 * png.size + 1, '\0');
     char* p = text.data();

@@ -19,9 +19,14 @@ namespace tessaline {
 
 inline constexpr std::string_view kIconHead = "ICON name ";
 
+// What WriteIconStatement throws when the PNG encoder fails.
+inline constexpr const char* kIconStatementFailed = "The ICON statement could not be made";
+
 // The statement of the Picture, one line without a line break. Pixels equal
-// to transparentColor are written transparent. A Picture without pixels,
-// or one the codec hands back nothing for, gives the head followed by ";".
+// to transparentColor are written transparent. A Picture without pixels
+// gives the head followed by ";". Throws Failure(kIconStatementFailed) when
+// the PNG encoder fails, and OutOfResources when the statement's own
+// buffers cannot be had; no part of a statement is handed back then.
 std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor);
 
 }  // namespace tessaline

@@ -147,7 +147,6 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture, ColorValue transpare
     rgba.push_back(c == transparentColor ? 0 : 255);
   }
   const EncodedPng png = EncodeRgbaPng(rgba.data(), w, h);
-  if (png.size == 0) throw Failure("The PNG encoder failed");
   return std::vector<std::uint8_t>(png.bytes.get(), png.bytes.get() + png.size);
 }
 

@@ -42,6 +42,7 @@ void LoadPictureBytes(Picture& picture, std::span<const std::uint8_t> bytes, Col
 void LoadPictureFile(Picture& picture, const std::filesystem::path& path, ColorValue transparentColor);
 
 // Pixels of the transparent colour become alpha 0, all others alpha 255.
+// Throws Failure when the picture is empty or the PNG encoder fails.
 std::vector<std::uint8_t> EncodePng(const Picture& picture, ColorValue transparentColor = TransparentMarker);
 // A 24-bit bottom-up BMP; TransparentMarker pixels keep their colour #FEFFFF.
 std::vector<std::uint8_t> EncodeBmp24(const Picture& picture);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/failure.h"
+
 namespace tessaline {
 namespace {
 
@@ -129,10 +131,11 @@ void CodecBufferRelease::operator()(unsigned char* buffer) const { std::free(buf
 EncodedPng EncodeRgbaPng(const unsigned char* rgba, unsigned width, unsigned height) {
   unsigned char* out = nullptr;
   std::size_t size = 0;
-  lodepng_encode32(&out, &size, rgba, width, height);
+  const unsigned error = lodepng_encode32(&out, &size, rgba, width, height);
   EncodedPng png;
-  png.bytes.reset(out);
-  png.size = out != nullptr ? size : 0;
+  png.bytes.reset(out);  // released here on a failure too
+  if (error != 0 || out == nullptr) throw Failure(kPngEncoderFailed);
+  png.size = size;
   return png;
 }
 

@@ -19,13 +19,18 @@ using CodecBuffer = std::unique_ptr<unsigned char[], CodecBufferRelease>;
 
 struct EncodedPng {
   CodecBuffer bytes;
-  std::size_t size = 0;  // 0 when the codec handed back nothing
+  std::size_t size = 0;
 };
+
+// What EncodeRgbaPng throws when the codec fails.
+inline constexpr const char* kPngEncoderFailed = "The PNG encoder failed";
 
 // Encodes width x height pixels of four bytes each (R, G, B, A, rows from
 // the top). The PNG decodes back to exactly these samples, alpha included,
-// also the colours of pixels whose alpha is 0. The codec's result is not
-// examined: on a failure the PNG is what it handed back, usually nothing.
+// also the colours of pixels whose alpha is 0. Throws
+// Failure(kPngEncoderFailed) when the codec reports an error, in practice
+// memory it could not get: what it handed back then is no whole PNG (a cut
+// one, or nothing) and is dropped.
 EncodedPng EncodeRgbaPng(const unsigned char* rgba, unsigned width, unsigned height);
 
 struct DecodedImage {

@@ -100,6 +100,9 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button5Click() {
+  // A failure of the PNG encoder raises "The ICON statement could not be
+  // made" for the failure report before Memo1 or the clipboard is touched,
+  // so both keep what they held.
   const std::string statement = WriteIconStatement(GetPicture(), TransparentSwatchColor(Swatches));
   // One line with no break after it: Memo1 holds exactly the statement, and
   // the clipboard exactly the same text. Both come from the statement

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "core/failure.h"
 #include "statements/editor_model.h"
 #include "statements/hex.h"
 #include "statements/icon_reader.h"
 #include "statements/icon_writer.h"
 #include "statements/png_codec.h"
 #include "tests/statements/editor_test_support.h"
+#include "tests/support/address_space_limit.h"
 
 namespace tessaline {
 namespace {
@@ -128,6 +130,59 @@ TEST(WriteIconStatement, PictureWithoutPixelsGivesTheHeadAlone) {
   EXPECT_EQ(WriteIconStatement(noWidth, TransparentMarker), "ICON name ;");
   EXPECT_EQ(WriteIconStatement(noHeight, TransparentMarker), "ICON name ;");
   EXPECT_EQ(WriteIconStatement(Picture(), TransparentMarker), "ICON name ;");
+}
+
+// Memory runs out while the codec encodes: the encoder reports it, and the
+// writer hands back no statement, neither one with a cut PNG nor the head
+// alone. The process may map only a little more than it holds, far less
+// than the codec needs for a 2048 x 2048 picture of noise. The encoder
+// gets enough for the filtered image data it makes first but too little
+// for the compressed data, where the codec fails after it has written the
+// start of the PNG; the writer gets enough for its copy of the pixels as
+// the codec's input, and the codec too little for the filtered data, where
+// it fails before it has written anything.
+TEST(WriteIconStatement, ReportsTheEncoderRunningOutOfMemory) {
+  if (!test::kAddressSpaceLimitsWork) GTEST_SKIP() << "the address sanitizer takes over allocation failures";
+  constexpr int kSide = 2048;
+  constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+  constexpr std::size_t kFiltered = std::size_t{kSide} * (4 * kSide + 1);  // a filter byte a row
+  Bytes rgba(std::size_t{kSide} * kSide * 4);
+  std::uint32_t noise = 1;
+  for (unsigned char& b : rgba) {
+    noise = noise * 1664525u + 1013904223u;
+    b = static_cast<unsigned char>(noise >> 24);
+  }
+  std::string encoderFailure;
+  std::size_t encoded = 0;
+  bool limited = false;
+  {
+    const test::AddressSpaceLimit limit(kFiltered + 2 * kMegabyte);
+    limited = limit.Active();
+    try {
+      encoded = EncodeRgbaPng(rgba.data(), kSide, kSide).size;
+    } catch (const Failure& f) {
+      encoderFailure = f.what();
+    }
+  }
+  ASSERT_TRUE(limited) << "the address space could not be limited";
+  EXPECT_EQ(encoderFailure, "The PNG encoder failed") << "handed back " << encoded << " bytes";
+
+  const Picture picture = RandomPicture(kSide, kSide, 11, TransparentMarker, 9);
+  rgba = Bytes();
+  std::string writerFailure;
+  std::string statement;
+  {
+    const test::AddressSpaceLimit limit(std::size_t{kSide} * kSide * 4 + kMegabyte);
+    limited = limit.Active();
+    try {
+      statement = WriteIconStatement(picture, TransparentMarker);
+    } catch (const Failure& f) {
+      writerFailure = f.what();
+    }
+  }
+  ASSERT_TRUE(limited) << "the address space could not be limited";
+  EXPECT_EQ(writerFailure, "The ICON statement could not be made");
+  EXPECT_EQ(statement, "");
 }
 
 // The encoder is free to pick a smaller colour type, but the PNG must give

@@ -311,13 +311,7 @@ class EditorWindowTest : public QObject {
 
   void recoveryIsOffered() {
     // A file an editor that is gone left behind.
-    RecoveryState left;
-    left.widthText = "3";
-    left.heightText = "2";
-    left.documentName = "lost.png";
-    left.width = 3;
-    left.height = 2;
-    left.pixels = {kRed, kWhite, kRed, kWhite, kRed, kWhite};
+    const RecoveryState left{"3", "2", "lost.png", "", 3, 2, kWhite, {kRed, kWhite, kRed, kWhite, kRed, kWhite}};
     const std::vector<std::uint8_t> bytes = EncodeRecovery(left);
     const QString orphan = Autosave::Folder() + "/recovery-999999.tsr";
     QFile file(orphan);

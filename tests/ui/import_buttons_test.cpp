@@ -20,6 +20,7 @@
 
 #include "statements/icon_writer.h"
 #include "tests/core/bmp_builder.h"
+#include "tests/support/address_space_limit.h"
 #include "ui/clipboard_image.h"
 #include "ui/failure_report.h"
 #include "ui/image_view.h"
@@ -333,6 +334,35 @@ class ImportButtonsTest : public QObject {
     QCOMPARE(Pic().GetPixel(2, 1), kRed);
     QCOMPARE(Pic().GetPixel(4, 3), kLime);
     QVERIFY(!form_->Importing());
+  }
+
+  void iconEncoderOutOfMemory() {
+    if (!test::kAddressSpaceLimitsWork) QSKIP("the address sanitizer takes over allocation failures");
+    // A picture as a file import leaves it: 2048 x 2048 pixels of noise, for
+    // which the codec needs megabytes.
+    constexpr int kSide = 2048;
+    std::vector<ColorValue> pixels(std::size_t{kSide} * kSide);
+    std::uint32_t noise = 1;
+    for (ColorValue& c : pixels) {
+      noise = noise * 1664525u + 1013904223u;
+      c = noise >> 8;
+    }
+    Pic().Replace(kSide, kSide, std::move(pixels));
+    form_->Memo1->setPlainText("old\ntext");
+    QGuiApplication::clipboard()->setText("clipboard text");
+    bool limited = false;
+    {
+      // Room for the writer's copy of the pixels as the codec's input and a
+      // megabyte more: too little for the codec, which fails.
+      const test::AddressSpaceLimit limit(std::size_t{kSide} * kSide * 4 + (std::size_t{1} << 20));
+      limited = limit.Active();
+      QTest::mouseClick(form_->Button5, Qt::LeftButton);
+    }
+    QVERIFY(limited);
+    QCOMPARE(reports_, QStringList{"The ICON statement could not be made."});
+    reports_.clear();
+    QCOMPARE(form_->Memo1->toPlainText(), QString("old\ntext"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("clipboard text"));
   }
 
   // --- Get Picture From File

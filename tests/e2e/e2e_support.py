@@ -1,0 +1,94 @@
+"""What the end-to-end tests share: an X server of their own, bounded waits,
+and the editor's window found and clicked."""
+
+import os
+import select
+import subprocess
+import time
+
+WINDOW_TITLE = "Tessaline$"
+# The menu bar stands above the window's layout; controls are clicked at
+# their layout place moved down by this much. Any menu bar from 1 to 40
+# pixels high still lands inside the controls clicked.
+MENU_BAR = 22
+
+
+def env_for(display, runtime_dir):
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "WAYLAND_", "XDG_"))}
+    env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime_dir,
+               XDG_CONFIG_HOME=runtime_dir, XDG_STATE_HOME=os.path.join(runtime_dir, "state"),
+               HOME=runtime_dir)
+    env.pop("XAUTHORITY", None)
+    return env
+
+
+def start_xvfb():
+    """Starts Xvfb on a display it picks itself; returns (process, display)."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    while not number.endswith(b"\n"):
+        remaining = deadline - time.monotonic()
+        if remaining <= 0 or xvfb.poll() is not None:
+            os.close(read_end)
+            stop(xvfb)
+            raise RuntimeError("Xvfb did not start")
+        ready, _, _ = select.select([read_end], [], [], remaining)
+        if ready:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+    os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+def stop(process):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=5)
+
+
+def run(args, env, timeout=5):
+    return subprocess.run(args, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+
+
+def wait_for(what, probe, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = probe()
+        if result:
+            return result
+        time.sleep(0.2)
+    raise RuntimeError("timed out waiting for " + what)
+
+
+def find_window(editor, env):
+    """The editor's main window, once it shows."""
+    def probe():
+        if editor.poll() is not None:
+            raise RuntimeError(f"the editor ended early with {editor.returncode}")
+        found = run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE], env)
+        ids = found.stdout.split()
+        return ids[0].decode() if ids else None
+    return wait_for("the editor's window", probe, 30)
+
+
+def click(window, env, layout_x, layout_y):
+    run(["xdotool", "mousemove", "--window", window, str(layout_x), str(layout_y + MENU_BAR),
+         "click", "1"], env)
+
+
+def read_clipboard(env):
+    out = run(["xclip", "-o", "-selection", "clipboard"], env)
+    return out.stdout.decode("utf-8", "replace") if out.returncode == 0 and out.stdout else None

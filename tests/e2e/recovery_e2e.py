@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""End to end: unsaved work survives a kill.
+
+On its own X server: starts the editor, paints a pixel, waits for the
+recovery file, kills the editor with SIGKILL, starts it again, accepts the
+offer to restore (Return: Yes is the default answer) and checks with
+"Get DIMGROB From Picture" that the painted pixel is back. Every wait is
+bounded; the editors and the X server are ended whatever happens.
+
+    recovery_e2e.py EDITOR
+"""
+
+import glob
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from e2e_support import click, env_for, find_window, read_clipboard, run, start_xvfb, stop, wait_for
+
+PICTURE_PIXEL = (10, 210)  # inside the picture, left of and below its top left corner
+BUTTON2_CENTRE = (320 + 241 // 2, 8 + 41 // 2)  # "Get DIMGROB From Picture"
+WHITE = "#7FFF7FFF7FFF7FFF:64h"
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    editor_path = sys.argv[1]
+    for tool in ("Xvfb", "xdotool", "xclip"):
+        if shutil.which(tool) is None:
+            print(f"missing {tool} (script/setup installs it)", file=sys.stderr)
+            return 1
+
+    xvfb = first = second = None
+    runtime_dir = tempfile.mkdtemp(prefix="tessaline-e2e-")
+    try:
+        xvfb, display = start_xvfb()
+        env = env_for(display, runtime_dir)
+        state = os.path.join(env["XDG_STATE_HOME"], "tessaline")
+
+        first = subprocess.Popen([editor_path], env=env, stdin=subprocess.DEVNULL)
+        window = find_window(first, env)
+        time.sleep(0.5)
+        recovery = os.path.join(state, f"recovery-{first.pid}.tsr")
+
+        # Paint (the left pen is black) until the recovery file shows: a
+        # click before the window takes input is lost.
+        for attempt in range(4):
+            click(window, env, *PICTURE_PIXEL)
+            deadline = time.monotonic() + 8
+            while time.monotonic() < deadline and not os.path.exists(recovery):
+                time.sleep(0.2)
+            if os.path.exists(recovery):
+                break
+        if not os.path.exists(recovery):
+            raise RuntimeError("no recovery file after painting")
+        time.sleep(0.5)  # let the write finish; it is atomic, so this is only for quiet
+        first.send_signal(signal.SIGKILL)
+        first.wait(timeout=10)
+
+        second = subprocess.Popen([editor_path], env=env, stdin=subprocess.DEVNULL)
+        find_window(second, env)
+        # The question shows over the window; Return answers Yes. Once the
+        # picture is restored, the left-over file is gone.
+        for attempt in range(10):
+            time.sleep(1)
+            if not os.path.exists(recovery):
+                break
+            run(["xdotool", "key", "Return"], env)
+        wait_for("the restored picture", lambda: not os.path.exists(recovery), 10)
+
+        window = find_window(second, env)
+        got = None
+        for attempt in range(3):
+            click(window, env, *BUTTON2_CENTRE)
+            deadline = time.monotonic() + 7
+            while time.monotonic() < deadline:
+                got = read_clipboard(env)
+                if got:
+                    break
+                time.sleep(0.2)
+            if got:
+                break
+        if not got or not got.startswith("DIMGROB_P(G?, 10, 10, {"):
+            print("clipboard after the click:", repr(got), file=sys.stderr)
+            return 1
+        literals = got.replace("\r\n", "").replace(" ", "").split(",")
+        painted = [l for l in literals if l.startswith("#") and l.rstrip("});") != WHITE.replace(" ", "")]
+        if len(painted) != 1 or "0000" not in painted[0]:
+            print("expected one literal with the painted black pixel, got:", painted, file=sys.stderr)
+            return 1
+        leftovers = glob.glob(os.path.join(state, f"recovery-{first.pid}.*"))
+        if leftovers:
+            print("left over:", leftovers, file=sys.stderr)
+            return 1
+        print("the painted pixel came back after SIGKILL")
+        return 0
+    except (RuntimeError, subprocess.TimeoutExpired) as failure:
+        print("end-to-end test failed:", failure, file=sys.stderr)
+        return 1
+    finally:
+        stop(first)
+        stop(second)
+        stop(xvfb)
+        shutil.rmtree(runtime_dir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
