@@ -12,10 +12,19 @@
 //   transparent ones in the reading editor's transparent colour.
 //
 // For a pasted statement: a read that fails changes nothing; one that
-// succeeds gives the Picture the PNG's size and the pixels the codec decodes
-// on its own; and while reading, no single allocation is larger than what a
-// picture of the size the PNG's header announces needs (and never one for a
-// picture beyond the Picture's bound).
+// succeeds gives the Picture the size the PNG's header announces (never
+// beyond the Picture's bound) and the pixels our decoder gives; and while
+// reading, no single allocation is larger than the RGBA picture of that
+// size plus two rows of its widest samples and a little more (never one for
+// a picture beyond the bound). When the PNG codec (lodepng) decodes the same
+// bytes on its own too, its pixels are ours.
+//
+// The two decoders need not agree on success: they differ on broken PNGs
+// only, in ways DecodeRgbaPng's comment in statements/png_codec.h lists
+// (ours skips the ancillary chunks the codec reads and checks, and refuses
+// chunk orders and lengths the PNG rules forbid but the codec lets pass;
+// zlib and the codec's inflater judge some damaged streams differently).
+// A PNG both read must give both the same pixels.
 
 #include <sanitizer/allocator_interface.h>
 
@@ -25,6 +34,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +47,7 @@
 #include "statements/hex.h"
 #include "statements/icon_reader.h"
 #include "statements/icon_writer.h"
+#include "statements/png_codec.h"
 
 namespace tessaline::fuzz {
 namespace {
@@ -80,15 +91,17 @@ std::uint32_t BigEndian32(const unsigned char* p) {
 }
 
 // The largest single allocation a read of this PNG may make: its bytes a
-// few times over, and for a picture the editor can hold, its samples at up
-// to 16 bits each with filter bytes, as the codec keeps them while
-// decoding.
+// few times over, and for a picture the editor can hold, its RGBA samples
+// (the decoder's output; the Picture's grid is as large) plus two rows of up
+// to 16-bit RGBA samples with their filter bytes. Decoding the whole image
+// at once, as the codec does, takes twice the RGBA picture for a 16-bit
+// PNG's rows alone, and is caught.
 std::size_t AllocationBound(const std::vector<unsigned char>& png, std::size_t textSize) {
   std::size_t bound = (std::size_t{1} << 16) + 4 * textSize;
   if (png.size() >= 24) {
     const std::uint64_t w = BigEndian32(png.data() + 16);
     const std::uint64_t h = BigEndian32(png.data() + 20);
-    if (w <= Picture::kMaxSide && h <= Picture::kMaxSide) bound += 2 * (8 * w + 16) * (h + 8);
+    if (w <= Picture::kMaxSide && h <= Picture::kMaxSide) bound += 4 * w * h + 2 * (8 * w + 1);
   }
   return bound;
 }
@@ -116,8 +129,8 @@ std::string Statement(std::string_view head, const std::vector<unsigned char>& p
 }
 
 // The PNG decoded by the codec directly, to 8-bit RGBA, without its text
-// chunks (which the reader does not ask for either). Only for a size the
-// editor can hold: a larger one counts as refused, as the reader refuses it.
+// chunks. Only for a size the editor can hold: a larger one counts as
+// refused, as the reader refuses it.
 struct DirectDecode {
   explicit DirectDecode(const std::vector<unsigned char>& png) {
     if (png.size() >= 24 && (BigEndian32(png.data() + 16) > Picture::kMaxSide ||
@@ -153,25 +166,32 @@ void ReadPastedStatement(std::string_view text) {
   FUZZ_CHECK(gLargestAllocation.load() <= AllocationBound(png, text.size()));
   FUZZ_CHECK(!editor.Importing());
 
-  // The codec on its own, with the reader's settings: the same outcome.
-  const DirectDecode direct(png);
   if (!read) {
     FUZZ_CHECK(editor.WidthText() == "10" && editor.HeightText() == "10");
     FUZZ_CHECK(editor.sizeChanges == 0 && editor.importStarts == 0);
     FUZZ_CHECK(start.SameAs(editor.GetPicture()));
-    FUZZ_CHECK(direct.error != 0);
     return;
   }
-  FUZZ_CHECK(direct.error == 0);
-  const unsigned w = direct.width;
-  const unsigned h = direct.height;
+  FUZZ_CHECK(png.size() >= 24);
+  const std::uint32_t w = BigEndian32(png.data() + 16);
+  const std::uint32_t h = BigEndian32(png.data() + 20);
   FUZZ_CHECK(w >= 1 && h >= 1 && w <= Picture::kMaxSide && h <= Picture::kMaxSide);
   FUZZ_CHECK(editor.WidthText() == std::to_string(w) && editor.HeightText() == std::to_string(h));
   FUZZ_CHECK(editor.importStarts == 1);
   const Picture& picture = editor.GetPicture();
   FUZZ_CHECK(picture.GetWidth() == static_cast<std::int32_t>(w));
   FUZZ_CHECK(picture.GetHeight() == static_cast<std::int32_t>(h));
-  const unsigned char* px = direct.rgba;
+
+  // The pixels are what our decoder gives for these bytes, and what the
+  // codec gives when it decodes them as well.
+  const auto ours = DecodeRgbaPng(png.data(), png.size(), Picture::kMaxSide);
+  FUZZ_CHECK(ours && ours->width == w && ours->height == h);
+  const DirectDecode direct(png);
+  if (direct.error == 0) {
+    FUZZ_CHECK(direct.width == w && direct.height == h);
+    FUZZ_CHECK(std::memcmp(direct.rgba, ours->rgba.get(), std::size_t{w} * h * 4) == 0);
+  }
+  const unsigned char* px = ours->rgba.get();
   for (const ColorValue c : picture.Pixels()) {
     const ColorValue v = ColorValue{px[0]} | ColorValue{px[1]} << 8 | ColorValue{px[2]} << 16 |
                          ColorValue{px[3]} << 24;

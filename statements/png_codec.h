@@ -1,8 +1,10 @@
 #pragma once
-// The PNG codec behind the ICON statement, wrapped so that its buffers are
-// always released with the release that matches its allocator, and so that
-// a PNG announcing a picture larger than the editor can hold is refused
-// before anything is inflated.
+// PNG for the ICON statement and for picture files. Encoding goes through
+// the PNG codec (lodepng), wrapped so that its buffers are always released
+// with the release that matches its allocator. Decoding is our own, a row
+// at a time (png_decoder.cpp), so that a PNG costs little more memory than
+// its decoded picture, and one announcing a picture larger than the editor
+// can hold is refused before anything is inflated.
 
 #include <cstddef>
 #include <memory>
@@ -39,13 +41,38 @@ struct DecodedImage {
   unsigned height = 0;
 };
 
-// Decodes a PNG to 8-bit RGBA. Nothing when the codec refuses the bytes, or
-// when the PNG's header announces a side longer than maxSide: that is
-// checked first, and the inflated data is capped to what a picture of the
-// announced size needs, so hostile input never makes the codec allocate
-// beyond that bound. Colour profiles, text and every other ancillary chunk
-// but the transparency chunk play no part: a PNG that carries a profile is
-// decoded without it, so that no amount of profile data costs time.
+// Decodes a PNG to 8-bit RGBA, the same samples the codec's own decoding
+// to 8-bit RGBA gives: 16-bit samples become their high byte, grey of 1 to 4
+// bits is spread over 0-255, a transparency key makes matching pixels
+// transparent, and a palette index past the palette gives opaque black.
+//
+// Nothing when the PNG is broken, or when its header announces a side
+// longer than maxSide: that is checked first, and the chunk list is checked
+// whole (lengths, checksums, the order and size of the palette, the
+// transparency chunk and the image data, the end chunk) before the picture
+// is allocated, as is image data too short to inflate to the picture.
+// Image data that inflates to more or fewer bytes than the picture takes,
+// or with anything after its zlib stream, is refused.
+//
+// Ancillary chunks other than the transparency chunk are skipped unread,
+// checksum included: colour profiles, text and the rest never cost time
+// nor make a PNG unreadable.
+//
+// Memory: the RGBA output, two rows of the PNG's samples and the inflater's
+// window, whatever the PNG's depth or interlacing.
+//
+// Where the codec's own decoding decides otherwise, both ways on broken
+// PNGs only: the codec reads some ancillary chunks (text, gamma, time,
+// colour profiles and the like) and refuses a PNG where one of them is
+// malformed or has a bad checksum; this decoder never looks at them. It in
+// turn refuses what the PNG rules forbid but the codec lets pass: a palette
+// or transparency chunk after the image data or given twice, image data
+// chunks with another chunk between them, a palette in a grey PNG or of a
+// length that is no multiple of 3, an end chunk with data, and chunk types
+// that are not four letters. The two inflaters may also judge some damaged
+// zlib streams differently (the codec compares its checksum with the last
+// four bytes of the data, zlib with the four after the stream). Both refuse
+// a PNG without its end chunk, and both ignore whatever follows it.
 std::optional<DecodedImage> DecodeRgbaPng(const unsigned char* png, std::size_t size,
                                           unsigned maxSide);
 
