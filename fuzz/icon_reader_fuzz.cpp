@@ -11,11 +11,12 @@
 //   WriteIconStatement and read back: the same size and pixels, the
 //   transparent ones in the reading editor's transparent colour.
 //
-// For a pasted statement: a read that fails changes nothing; one that
-// succeeds gives the Picture the PNG's size and the pixels the codec decodes
-// on its own; and while reading, no single allocation is larger than what a
-// picture of the size the PNG's header announces needs (and never one for a
-// picture beyond the Picture's bound).
+// For a pasted statement: a read succeeds exactly when the codec on its own
+// decodes the PNG less its colour profiles (which the reader skips); a read
+// that fails changes nothing; one that succeeds gives the Picture the PNG's
+// size and the pixels of that decode; and while reading, no single
+// allocation is larger than what a picture of the size the PNG's header
+// announces needs (and never one for a picture beyond the Picture's bound).
 
 #include <sanitizer/allocator_interface.h>
 
@@ -25,6 +26,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,6 +108,26 @@ void FixChecksums(std::vector<unsigned char>& png) {
   }
 }
 
+// The PNG without its colour profile chunks, walked by the chunks' lengths
+// as far as they are whole; the rest is kept as it is. The first chunk
+// stays whatever it is: a PNG that does not begin with its header is no
+// PNG, with or without profiles.
+std::vector<unsigned char> WithoutProfiles(const std::vector<unsigned char>& png) {
+  if (png.size() < 8) return png;
+  std::vector<unsigned char> out(png.begin(), png.begin() + 8);
+  std::size_t at = 8;
+  while (png.size() - at >= 12) {
+    const std::size_t length = BigEndian32(png.data() + at);
+    if (length > png.size() - at - 12) break;
+    if (at == 8 || std::memcmp(png.data() + at + 4, "iCCP", 4) != 0)
+      out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at),
+                 png.begin() + static_cast<std::ptrdiff_t>(at + 12 + length));
+    at += 12 + length;
+  }
+  out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at), png.end());
+  return out;
+}
+
 std::string Statement(std::string_view head, const std::vector<unsigned char>& png, bool lowerCase) {
   std::string text(head);
   for (const unsigned char b : png) text.append(kHexPairs[b].data(), 2);
@@ -153,8 +175,9 @@ void ReadPastedStatement(std::string_view text) {
   FUZZ_CHECK(gLargestAllocation.load() <= AllocationBound(png, text.size()));
   FUZZ_CHECK(!editor.Importing());
 
-  // The codec on its own, with the reader's settings: the same outcome.
-  const DirectDecode direct(png);
+  // The codec on its own, with the reader's settings, on the PNG without
+  // its profiles: the same outcome.
+  const DirectDecode direct(WithoutProfiles(png));
   if (!read) {
     FUZZ_CHECK(editor.WidthText() == "10" && editor.HeightText() == "10");
     FUZZ_CHECK(editor.sizeChanges == 0 && editor.importStarts == 0);

@@ -102,19 +102,19 @@ bool HasProfile(const unsigned char* png, std::size_t size) {
   return false;
 }
 
-// The PNG with only what the picture needs: the critical chunks and the
-// transparency chunk, each copied whole with its checksum. The decoder
-// inflates every colour profile it meets, up to 16 MB each and any number
-// of them, which a PNG of a few megabytes can turn into minutes; without
-// them it never sees one.
-std::vector<unsigned char> WithoutAncillaryChunks(const unsigned char* png, std::size_t size) {
+// The PNG without its colour profiles, every other chunk copied whole with
+// its checksum. The decoder inflates every colour profile it meets, up to
+// 16 MB each and any number of them, which a PNG of a few megabytes can
+// turn into minutes; without them it never sees one. Only the profiles go:
+// the decoder still checks the other chunks as it would in a PNG without a
+// profile, so a profile never decides whether a PNG is read.
+std::vector<unsigned char> WithoutProfiles(const unsigned char* png, std::size_t size) {
   std::vector<unsigned char> out(png, png + kSignatureSize);
   std::size_t at = kSignatureSize;
   while (size - at >= kChunkOverhead) {
     const std::size_t length = BigEndian32(png + at);
     if (length > size - at - kChunkOverhead) break;
-    const bool critical = (png[at + 4] & 0x20) == 0;  // upper case first letter
-    if (critical || IsChunk(png + at, "tRNS")) out.insert(out.end(), png + at, png + at + kChunkOverhead + length);
+    if (!IsChunk(png + at, "iCCP")) out.insert(out.end(), png + at, png + at + kChunkOverhead + length);
     at += kChunkOverhead + length;
   }
   // Whatever does not form a whole chunk is left for the decoder to refuse.
@@ -153,7 +153,7 @@ std::optional<DecodedImage> DecodeRgbaPng(const unsigned char* png, std::size_t 
 
   std::vector<unsigned char> stripped;
   if (HasProfile(png, size)) {
-    stripped = WithoutAncillaryChunks(png, size);
+    stripped = WithoutProfiles(png, size);
     png = stripped.data();
     size = stripped.size();
   }

@@ -38,9 +38,11 @@ struct DecodedImage {
 // when the PNG's header announces a side longer than maxSide: that is
 // checked first, and the inflated data is capped to what a picture of the
 // announced size needs, so hostile input never makes the codec allocate
-// beyond that bound. Colour profiles, text and every other ancillary chunk
-// but the transparency chunk play no part: a PNG that carries a profile is
-// decoded without it, so that no amount of profile data costs time.
+// beyond that bound. Colour profiles play no part: a PNG that carries one is
+// decoded as if it had none, so that no amount of profile data costs time
+// and a damaged profile does not stop the picture. Every other chunk is
+// checked by the codec alike with or without a profile; text chunks are
+// never inflated.
 std::optional<DecodedImage> DecodeRgbaPng(const unsigned char* png, std::size_t size,
                                           unsigned maxSide);
 
