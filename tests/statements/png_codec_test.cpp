@@ -590,30 +590,50 @@ TEST(DecodeRgbaPng, PeakMemoryIsTheOutputAndAFewRows) {
   EXPECT_LT(peak - before, outputKilobytes + 4 * 1024) << "kilobytes more at the peak";
 }
 
-// The PNG with `count` colour profile chunks after its header, each
-// inflating to `profileBytes` bytes.
-std::vector<unsigned char> WithProfiles(const std::vector<unsigned char>& png, int count, std::size_t profileBytes) {
+// The PNG with `chunks` (whole chunks, one after another) after its header.
+std::vector<unsigned char> WithChunksAfterHeader(const std::vector<unsigned char>& png,
+                                                 const std::vector<unsigned char>& chunks) {
+  constexpr std::size_t kThroughHeader = 8 + 25;  // signature and IHDR
+  std::vector<unsigned char> result(png.size() + chunks.size());
+  std::memcpy(result.data(), png.data(), kThroughHeader);
+  if (!chunks.empty()) std::memcpy(result.data() + kThroughHeader, chunks.data(), chunks.size());
+  std::memcpy(result.data() + kThroughHeader + chunks.size(), png.data() + kThroughHeader, png.size() - kThroughHeader);
+  return result;
+}
+
+// Appends a chunk of the given type and data, with its checksum.
+void AddChunk(std::vector<unsigned char>& chunks, const char* type, const std::vector<unsigned char>& data) {
+  unsigned char* out = nullptr;
+  std::size_t size = 0;
+  EXPECT_EQ(lodepng_chunk_create(&out, &size, static_cast<unsigned>(data.size()), type, data.data()), 0u);
+  chunks.insert(chunks.end(), out, out + size);
+  std::free(out);
+}
+
+// A colour profile chunk's data: its name, the compression method, and the
+// profile of `profileBytes` bytes, compressed.
+std::vector<unsigned char> ProfileData(std::size_t profileBytes) {
   const std::vector<unsigned char> profile(profileBytes, 0x42);
   unsigned char* compressed = nullptr;
   std::size_t compressedSize = 0;
   LodePNGCompressSettings settings;
   lodepng_compress_settings_init(&settings);
   EXPECT_EQ(lodepng_zlib_compress(&compressed, &compressedSize, profile.data(), profile.size(), &settings), 0u);
-  std::vector<unsigned char> data = {'I', 'C', 'C', 0, 0};  // name, its end, compression method 0
-  data.insert(data.end(), compressed, compressed + compressedSize);
+  constexpr unsigned char kHead[] = {'I', 'C', 'C', 0, 0};  // name, its end, compression method 0
+  std::vector<unsigned char> data(sizeof kHead + compressedSize);
+  std::memcpy(data.data(), kHead, sizeof kHead);
+  std::memcpy(data.data() + sizeof kHead, compressed, compressedSize);
   std::free(compressed);
+  return data;
+}
 
-  constexpr std::size_t kThroughHeader = 8 + 25;  // signature and IHDR
-  unsigned char* out = nullptr;
-  std::size_t size = 0;
-  for (int i = 0; i < count; ++i)
-    EXPECT_EQ(lodepng_chunk_create(&out, &size, static_cast<unsigned>(data.size()), "iCCP", data.data()), 0u);
-  std::vector<unsigned char> result(png.size() + size);
-  std::memcpy(result.data(), png.data(), kThroughHeader);
-  std::memcpy(result.data() + kThroughHeader, out, size);
-  std::memcpy(result.data() + kThroughHeader + size, png.data() + kThroughHeader, png.size() - kThroughHeader);
-  std::free(out);
-  return result;
+// The PNG with `count` colour profile chunks after its header, each
+// inflating to `profileBytes` bytes.
+std::vector<unsigned char> WithProfiles(const std::vector<unsigned char>& png, int count, std::size_t profileBytes) {
+  const std::vector<unsigned char> data = ProfileData(profileBytes);
+  std::vector<unsigned char> chunks;
+  for (int i = 0; i < count; ++i) AddChunk(chunks, "iCCP", data);
+  return WithChunksAfterHeader(png, chunks);
 }
 
 // Colour profiles play no part: a PNG carrying them, even more and larger
@@ -641,6 +661,51 @@ TEST(DecodeRgbaPng, IgnoresColourProfiles) {
   std::vector<unsigned char> damaged = WithProfiles(plain, 2, 100);
   damaged[damaged.size() - 20] ^= 0xFF;
   EXPECT_FALSE(DecodeRgbaPng(damaged.data(), damaged.size(), 8192).has_value());
+}
+
+// A profile decides nothing: a PNG with one is read exactly when the same
+// PNG without it is, whatever its other chunks hold, and a damaged profile
+// does not stop a PNG that is whole otherwise. (Ancillary chunks are never
+// read, so a damaged one beside it does not stop it either.)
+TEST(DecodeRgbaPng, ReadsAPngWithAProfileAsWithoutIt) {
+  const Mode rgba{"rgba8", LCT_RGBA, 8};
+  std::vector<unsigned char> raw(5 * 4 * 4);
+  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>(i * 13);
+  const std::vector<unsigned char> plain = Encode(rgba, 5, 4, raw);
+
+  std::vector<unsigned char> damagedProfile = ProfileData(300);
+  damagedProfile.back() ^= 0xFF;  // the compressed profile's own checksum
+  struct Case {
+    const char* name;
+    const char* type;  // a chunk beside the profile, if any
+    std::vector<unsigned char> data;
+    bool read;
+  };
+  const Case cases[] = {
+      {"good profile alone", nullptr, {}, true},
+      {"text beside it", "tEXt", {'k', 0, 'v'}, true},
+      {"physical size of the wrong length", "pHYs", {0, 0, 1}, true},
+      {"background of the wrong length", "bKGD", {0}, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool damaged : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (damaged ? ", damaged profile" : ""));
+      std::vector<unsigned char> others;
+      if (c.type != nullptr) AddChunk(others, c.type, c.data);
+      std::vector<unsigned char> chunks;
+      AddChunk(chunks, "iCCP", damaged ? damagedProfile : ProfileData(300));
+      chunks.insert(chunks.end(), others.begin(), others.end());
+
+      const std::vector<unsigned char> without = WithChunksAfterHeader(plain, others);
+      const std::vector<unsigned char> with = WithChunksAfterHeader(plain, chunks);
+      EXPECT_EQ(DecodeRgbaPng(without.data(), without.size(), 8192).has_value(), c.read);
+      const auto ours = DecodeRgbaPng(with.data(), with.size(), 8192);
+      ASSERT_EQ(ours.has_value(), c.read);
+      if (ours) {
+        EXPECT_EQ(std::memcmp(ours->rgba.get(), raw.data(), raw.size()), 0);
+      }
+    }
+  }
 }
 
 }  // namespace

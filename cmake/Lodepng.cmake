@@ -1,0 +1,41 @@
+# Where lodepng, the PNG codec, comes from. This is the only place that
+# decides it; everything that needs lodepng links the target
+# tessaline_lodepng.
+#
+# TESSALINE_LODEPNG_SOURCE_DIR empty (the normal build): the system's header
+# and shared library, Debian's liblodepng-dev.
+#
+# TESSALINE_LODEPNG_SOURCE_DIR set: a folder holding lodepng.h and
+# lodepng.cpp, compiled here as a static library with the project's compile
+# options. The fuzz and sanitizer builds use it with Debian's own source
+# package (script/fetch-lodepng unpacks it into build-deps/lodepng-src/), so
+# the codec gets the fuzzer's coverage instrumentation and the sanitizers
+# like our own code does; any build with no system library (a cross-build)
+# can use it the same way. It must be included after the project's compile
+# options are set, and before the folders that link it.
+
+set(TESSALINE_LODEPNG_SOURCE_DIR "" CACHE PATH
+    "Folder with lodepng.h and lodepng.cpp to compile in (empty: the system's lodepng)")
+
+if(TESSALINE_LODEPNG_SOURCE_DIR)
+  get_filename_component(_lodepng_dir "${TESSALINE_LODEPNG_SOURCE_DIR}" ABSOLUTE BASE_DIR "${PROJECT_SOURCE_DIR}")
+  foreach(_file lodepng.h lodepng.cpp)
+    if(NOT EXISTS "${_lodepng_dir}/${_file}")
+      message(FATAL_ERROR "TESSALINE_LODEPNG_SOURCE_DIR is ${_lodepng_dir}, which holds no ${_file}")
+    endif()
+  endforeach()
+  message(STATUS "lodepng: compiled from ${_lodepng_dir}")
+  add_library(tessaline_lodepng STATIC "${_lodepng_dir}/lodepng.cpp")
+  # SYSTEM like the installed header, and searched before /usr/include, so
+  # the header always matches the code compiled here.
+  target_include_directories(tessaline_lodepng SYSTEM PUBLIC "${_lodepng_dir}")
+  unset(_file)
+  unset(_lodepng_dir)
+else()
+  find_path(LODEPNG_INCLUDE_DIR lodepng.h REQUIRED)
+  find_library(LODEPNG_LIBRARY lodepng REQUIRED)
+  message(STATUS "lodepng: the system's, ${LODEPNG_LIBRARY}")
+  add_library(tessaline_lodepng INTERFACE)
+  target_include_directories(tessaline_lodepng SYSTEM INTERFACE "${LODEPNG_INCLUDE_DIR}")
+  target_link_libraries(tessaline_lodepng INTERFACE "${LODEPNG_LIBRARY}")
+endif()
