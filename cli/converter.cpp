@@ -18,6 +18,7 @@
 #include "statements/dimgrob_reader.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/editor_model.h"
+#include "statements/hex.h"
 #include "statements/icon_writer.h"
 #include "statements/statement_reader.h"
 
@@ -214,10 +215,33 @@ void Dimgrob(const Options& options) {
 }
 
 void Icon(const Options& options) {
-  const InputImage image = ReadImage(options);
-  std::string text = WriteIconStatement(image.picture, image.transparentColor);
-  text += '\n';
-  WriteStdout(text);
+  EncodedPng png;
+  {
+    std::vector<unsigned char> rgba;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    {
+      const InputImage image = ReadImage(options);
+      rgba = IconRgba(image.picture, image.transparentColor);
+      width = image.picture.GetWidth();
+      height = image.picture.GetHeight();
+    }  // the picture goes before the encoder needs its memory
+    png = EncodeIconPng(rgba, width, height);
+  }  // and the codec's input before the text is written
+  // The statement goes out a piece at a time, never as one text twice the
+  // PNG's size.
+  constexpr std::size_t kChunk = 1 << 20;
+  std::string buffer(kIconHead);
+  buffer.reserve(2 * kChunk + 16);
+  for (std::size_t i = 0; i < png.size; ++i) {
+    buffer.append(kHexPairs[png.bytes[i]].data(), 2);
+    if (buffer.size() >= 2 * kChunk) {
+      WriteStdout(buffer);
+      buffer.clear();
+    }
+  }
+  buffer += ";\n";
+  WriteStdout(buffer);
 }
 
 // The statement's own width and height, as the reader finds them; nothing

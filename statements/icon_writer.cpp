@@ -13,9 +13,11 @@ namespace {
 
 constexpr ColorValue kIconTransparentPixel = 0xFF000000u;  // black, fourth sample 255
 
+}  // namespace
+
 // The codec's input: four bytes a pixel, the pixel's value lowest byte
 // first, so a ColorValue 0x00BBGGRR gives R, G, B, 0.
-std::vector<unsigned char> RgbaOf(const Picture& picture, ColorValue transparentColor) {
+std::vector<unsigned char> IconRgba(const Picture& picture, ColorValue transparentColor) {
   const auto pixels = picture.Pixels();
   std::vector<unsigned char> rgba(pixels.size() * 4);
   unsigned char* out = rgba.data();
@@ -30,7 +32,13 @@ std::vector<unsigned char> RgbaOf(const Picture& picture, ColorValue transparent
   return rgba;
 }
 
-}  // namespace
+EncodedPng EncodeIconPng(const std::vector<unsigned char>& rgba, std::int32_t width, std::int32_t height) {
+  try {
+    return EncodeRgbaPng(rgba.data(), static_cast<unsigned>(width), static_cast<unsigned>(height));
+  } catch (const Failure&) {
+    throw Failure(kIconStatementFailed);
+  }
+}
 
 std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor) {
   try {
@@ -39,13 +47,7 @@ std::string WriteIconStatement(const Picture& picture, ColorValue transparentCol
     // or height 0, which the PNG format forbids and no decoder reads (its
     // own included); such a picture gets no PNG at all.
     if (!picture.IsEmpty()) {
-      const std::vector<unsigned char> rgba = RgbaOf(picture, transparentColor);
-      try {
-        png = EncodeRgbaPng(rgba.data(), static_cast<unsigned>(picture.GetWidth()),
-                            static_cast<unsigned>(picture.GetHeight()));
-      } catch (const Failure&) {
-        throw Failure(kIconStatementFailed);
-      }
+      png = EncodeIconPng(IconRgba(picture, transparentColor), picture.GetWidth(), picture.GetHeight());
     }
     std::string text(kIconHead.size() + 2 * png.size + 1, '\0');
     char* p = text.data();

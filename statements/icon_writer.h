@@ -9,11 +9,14 @@
 // the fourth sample the other way round from most programs.
 // docs/statements.md has the whole format.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/color.h"
 #include "core/picture.h"
+#include "statements/png_codec.h"
 
 namespace tessaline {
 
@@ -28,5 +31,12 @@ inline constexpr const char* kIconStatementFailed = "The ICON statement could no
 // the PNG encoder fails, and OutOfResources when the statement's own
 // buffers cannot be had; no part of a statement is handed back then.
 std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor);
+
+// The two halves of the statement for callers that write it out piece by
+// piece (the converter): the codec's input for the Picture, four bytes a
+// pixel (a caller may drop the Picture once it has this), and the PNG made
+// from it (Failure(kIconStatementFailed) when the encoder fails).
+std::vector<unsigned char> IconRgba(const Picture& picture, ColorValue transparentColor);
+EncodedPng EncodeIconPng(const std::vector<unsigned char>& rgba, std::int32_t width, std::int32_t height);
 
 }  // namespace tessaline

@@ -45,29 +45,25 @@ struct FlaggedPixels {
 };
 
 FlaggedPixels DecodePng(std::span<const std::uint8_t> bytes) {
-  const auto png = DecodeRgbaPng(bytes.data(), bytes.size(), Picture::kMaxSide);
+  auto png = DecodeRgbaPngWords(bytes.data(), bytes.size(), Picture::kMaxSide);
   if (!png) {
     // Too large is not broken: say which it is, as a BMP of that size does.
     if (const auto size = InspectPngSize(bytes.data(), bytes.size())) Picture::CheckSize(size->width, size->height);
     throw Failure("PNG image is not valid");
   }
-  const std::size_t count = std::size_t{png->width} * png->height;
   FlaggedPixels out;
   out.width = static_cast<std::int32_t>(png->width);
   out.height = static_cast<std::int32_t>(png->height);
   // RGBA bytes read as one little-endian word are the ColorValue with the
   // alpha in the top byte; alpha below 128 (top bit clear) marks a
-  // transparent pixel.
-  out.pixels.resize(count);
+  // transparent pixel. The words become the pixels in place.
   ColorValue anyTransparent = 0;
-  const unsigned char* rgba = png->rgba.get();
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t word;
-    std::memcpy(&word, rgba + 4 * i, 4);
+  for (std::uint32_t& word : png->words) {
     const ColorValue flag = (~word >> 31) * kTransparentFlag;
-    out.pixels[i] = (word & kRgbMask) | flag;
+    word = (word & kRgbMask) | flag;
     anyTransparent |= flag;
   }
+  out.pixels = std::move(png->words);
   out.anyTransparent = anyTransparent != 0;
   return out;
 }

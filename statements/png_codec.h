@@ -7,8 +7,10 @@
 // can hold is refused before anything is inflated.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tessaline {
 
@@ -75,6 +77,16 @@ struct DecodedImage {
 // a PNG without its end chunk, and both ignore whatever follows it.
 std::optional<DecodedImage> DecodeRgbaPng(const unsigned char* png, std::size_t size,
                                           unsigned maxSide);
+
+// The same, each pixel's four bytes (R, G, B, A in that order) kept as one
+// 32-bit word in memory order, so that a caller can turn them into colours
+// in place: the pixels of a picture need no second buffer.
+struct DecodedWords {
+  std::vector<std::uint32_t> words;
+  unsigned width = 0;
+  unsigned height = 0;
+};
+std::optional<DecodedWords> DecodeRgbaPngWords(const unsigned char* png, std::size_t size, unsigned maxSide);
 
 struct PngSize {
   unsigned width = 0;

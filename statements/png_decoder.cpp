@@ -509,50 +509,81 @@ constexpr std::uint64_t kMostInflation = 1032;
 
 }  // namespace
 
-std::optional<DecodedImage> DecodeRgbaPng(const unsigned char* png, std::size_t size, unsigned maxSide) {
+namespace {
+
+// What a PNG is, once its header and chunks are known to be sound.
+struct Checked {
+  Header header;
+  ChunkFindings found;
+};
+
+std::optional<Checked> Check(const unsigned char* png, std::size_t size, unsigned maxSide) {
   const auto header = ReadHeader(png, size);
   if (!header || header->width > maxSide || header->height > maxSide) return std::nullopt;
   const auto found = WalkChunks(png, size, *header);
   if (!found) return std::nullopt;
-
   const Pass* passes = header->interlaced ? kAdam7 : kWholePicture;
   const std::size_t passCount = header->interlaced ? 7 : 1;
   if (ImageDataSize(*header, passes, passCount) > kMostInflation * found->dataBytes) return std::nullopt;
+  return Checked{*header, *found};
+}
 
-  const std::size_t width = header->width;
-  const std::size_t height = header->height;
-  DecodedImage image;
-  image.width = header->width;
-  image.height = header->height;
-  image.rgba.reset(static_cast<unsigned char*>(std::malloc(width * height * 4)));
-  if (!image.rgba) return std::nullopt;
+// Decodes the rows into `out`, width x height x 4 bytes.
+bool DecodeRows(const unsigned char* png, std::size_t size, const Checked& checked, unsigned char* out) {
+  const Header& header = checked.header;
+  const Pass* passes = header.interlaced ? kAdam7 : kWholePicture;
+  const std::size_t passCount = header.interlaced ? 7 : 1;
+  const std::size_t width = header.width;
 
   // Two rows, each behind its filter byte: the one being read and the one
   // above it.
-  const unsigned bits = header->BitsPerPixel();
+  const unsigned bits = header.BitsPerPixel();
   const std::size_t widest = 1 + RowBytes(width, bits);
   std::vector<unsigned char> rows(2 * widest);
   unsigned char* row = rows.data();
   unsigned char* above = rows.data() + widest;
   const std::size_t step = bits < 8 ? 1 : bits / 8;  // the filters' distance to the pixel on the left
 
-  DataStream stream(png, size, found->firstData);
-  const RowConverter convert(*header, *found);
+  DataStream stream(png, size, checked.found.firstData);
+  const RowConverter convert(header, checked.found);
   for (std::size_t p = 0; p < passCount; ++p) {
     const Pass& pass = passes[p];
-    const std::size_t passWidth = PassSide(header->width, pass.x0, pass.dx);
-    const std::size_t passHeight = PassSide(header->height, pass.y0, pass.dy);
+    const std::size_t passWidth = PassSide(header.width, pass.x0, pass.dx);
+    const std::size_t passHeight = PassSide(header.height, pass.y0, pass.dy);
     if (passWidth == 0 || passHeight == 0) continue;
     const std::size_t length = RowBytes(passWidth, bits);
     std::memset(above, 0, 1 + length);
     for (std::size_t r = 0; r < passHeight; ++r) {
-      if (!stream.Read(row, 1 + length) || !Unfilter(row[0], row + 1, above + 1, length, step)) return std::nullopt;
+      if (!stream.Read(row, 1 + length) || !Unfilter(row[0], row + 1, above + 1, length, step)) return false;
       const std::size_t y = pass.y0 + r * pass.dy;
-      convert(row + 1, passWidth, image.rgba.get() + 4 * (y * width + pass.x0), 4 * std::size_t{pass.dx});
+      convert(row + 1, passWidth, out + 4 * (y * width + pass.x0), 4 * std::size_t{pass.dx});
       std::swap(row, above);
     }
   }
-  if (!stream.EndsHere()) return std::nullopt;
+  return stream.EndsHere();
+}
+
+}  // namespace
+
+std::optional<DecodedImage> DecodeRgbaPng(const unsigned char* png, std::size_t size, unsigned maxSide) {
+  const auto checked = Check(png, size, maxSide);
+  if (!checked) return std::nullopt;
+  DecodedImage image;
+  image.width = checked->header.width;
+  image.height = checked->header.height;
+  image.rgba.reset(static_cast<unsigned char*>(std::malloc(std::size_t{image.width} * image.height * 4)));
+  if (!image.rgba || !DecodeRows(png, size, *checked, image.rgba.get())) return std::nullopt;
+  return image;
+}
+
+std::optional<DecodedWords> DecodeRgbaPngWords(const unsigned char* png, std::size_t size, unsigned maxSide) {
+  const auto checked = Check(png, size, maxSide);
+  if (!checked) return std::nullopt;
+  DecodedWords image;
+  image.width = checked->header.width;
+  image.height = checked->header.height;
+  image.words.resize(std::size_t{image.width} * image.height);
+  if (!DecodeRows(png, size, *checked, reinterpret_cast<unsigned char*>(image.words.data()))) return std::nullopt;
   return image;
 }
 
