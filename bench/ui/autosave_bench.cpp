@@ -1,0 +1,55 @@
+// The recovery file's cost to the window: BM_AutosaveSnapshot/4096 is the
+// time one autosave takes on the window's thread for a 4096 x 4096 picture
+// (the copy into a buffer the background thread made ready); it must stay
+// under 30 ms. The encoding and the write run in the background and are
+// not in the figure, but each iteration waits for them, so that the next
+// snapshot finds its buffer free.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <chrono>
+
+#include "core/picture.h"
+#include "ui/autosave.h"
+
+namespace tessaline {
+namespace {
+
+void BM_AutosaveSnapshot(benchmark::State& state) {
+  QTemporaryDir folder;
+  qputenv("XDG_STATE_HOME", folder.path().toLocal8Bit());
+  const int side = static_cast<int>(state.range(0));
+  Picture picture;
+  picture.SetWidth(side);
+  picture.SetHeight(side);
+  Autosave autosave(
+      [&picture](RecoveryState& into) {
+        into.width = picture.GetWidth();
+        into.height = picture.GetHeight();
+        into.pixels.assign(picture.Pixels().begin(), picture.Pixels().end());
+      },
+      [&picture] { return picture.Pixels().size(); });
+  auto settle = [&autosave] {
+    for (int i = 0; i < 4; ++i) {
+      autosave.WaitUntilIdle();
+      QCoreApplication::processEvents();
+    }
+  };
+  // The first save has the background thread make the buffer ready.
+  autosave.SaveSoon();
+  settle();
+  for (auto _ : state) {
+    autosave.SaveSoon();
+    const double seconds = std::chrono::duration<double>(autosave.LastSnapshotTime()).count();
+    state.SetIterationTime(seconds);
+    settle();
+  }
+  autosave.Remove();
+  autosave.WaitUntilIdle();
+}
+BENCHMARK(BM_AutosaveSnapshot)->Arg(10)->Arg(4096)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tessaline
