@@ -92,3 +92,18 @@ def click(window, env, layout_x, layout_y):
 def read_clipboard(env):
     out = run(["xclip", "-o", "-selection", "clipboard"], env)
     return out.stdout.decode("utf-8", "replace") if out.returncode == 0 and out.stdout else None
+
+
+def click_until_clipboard(window, env, layout_x, layout_y):
+    """Clicks a button that puts text on the clipboard and returns the text.
+    A click that arrives before the window takes input is lost: clicks
+    again, a few times at most, while the clipboard stays empty."""
+    for attempt in range(3):
+        click(window, env, layout_x, layout_y)
+        deadline = time.monotonic() + 7
+        while time.monotonic() < deadline:
+            got = read_clipboard(env)
+            if got:
+                return got
+            time.sleep(0.2)
+    return None

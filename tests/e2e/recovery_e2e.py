@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import click, env_for, find_window, read_clipboard, run, start_xvfb, stop, wait_for
+from e2e_support import click, click_until_clipboard, env_for, find_window, run, start_xvfb, stop, wait_for
 
 PICTURE_PIXEL = (10, 210)  # inside the picture, left of and below its top left corner
 BUTTON2_CENTRE = (320 + 241 // 2, 8 + 41 // 2)  # "Get DIMGROB From Picture"
@@ -75,17 +75,7 @@ def main():
         wait_for("the restored picture", lambda: not os.path.exists(recovery), 10)
 
         window = find_window(second, env)
-        got = None
-        for attempt in range(3):
-            click(window, env, *BUTTON2_CENTRE)
-            deadline = time.monotonic() + 7
-            while time.monotonic() < deadline:
-                got = read_clipboard(env)
-                if got:
-                    break
-                time.sleep(0.2)
-            if got:
-                break
+        got = click_until_clipboard(window, env, *BUTTON2_CENTRE)
         if not got or not got.startswith("DIMGROB_P(G?, 10, 10, {"):
             print("clipboard after the click:", repr(got), file=sys.stderr)
             return 1

@@ -18,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import click, find_window, read_clipboard, run, start_xvfb, stop, env_for
+from e2e_support import click_until_clipboard, env_for, find_window, run, start_xvfb, stop
 
 BUTTON2_CENTRE = (320 + 241 // 2, 8 + 41 // 2)  # "Get DIMGROB From Picture"
 
@@ -56,20 +56,7 @@ def main():
         time.sleep(0.5)  # let the first paint settle before clicking
         expected = expected_statement()
 
-        # A click that arrives before the window takes input is lost: click
-        # again, a few times at most, while the clipboard stays empty.
-        got = None
-        x, y = BUTTON2_CENTRE
-        for attempt in range(3):
-            click(window, env, x, y)
-            deadline = time.monotonic() + 7
-            while time.monotonic() < deadline:
-                got = read_clipboard(env)
-                if got is not None:
-                    break
-                time.sleep(0.2)
-            if got is not None:
-                break
+        got = click_until_clipboard(window, env, *BUTTON2_CENTRE)
 
         if options.screenshot and options.grab:
             shape = run(["xdotool", "getwindowgeometry", "--shell", window], env).stdout.decode()
