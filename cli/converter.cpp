@@ -170,22 +170,6 @@ void WriteStdout(std::string_view text) {
   }
 }
 
-// The lines, each followed by `lineBreak`, through a buffer of bounded size
-// rather than one joined copy of the whole text.
-void WriteLines(const StatementLines& lines, std::string_view lineBreak) {
-  constexpr std::size_t kChunk = 1 << 20;
-  std::string buffer;
-  buffer.reserve(kChunk + 4096);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    buffer.append(lines[i]).append(lineBreak);
-    if (buffer.size() >= kChunk) {
-      WriteStdout(buffer);
-      buffer.clear();
-    }
-  }
-  WriteStdout(buffer);
-}
-
 std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
 // The whole input file. An empty one is bad input for every command: the
@@ -208,10 +192,10 @@ InputImage ReadImage(const Options& options) {
 void Dimgrob(const Options& options) {
   const InputImage image = ReadImage(options);
   const Picture& picture = image.picture;
-  const StatementLines lines = WriteDimgrobStatement(std::to_string(picture.GetWidth()),
-                                                     std::to_string(picture.GetHeight()), picture,
-                                                     image.transparentColor);
-  WriteLines(lines, options.crlf ? "\r\n" : "\n");
+  // Written out a piece at a time, never held as one text.
+  WriteDimgrobStatementTo(std::to_string(picture.GetWidth()), std::to_string(picture.GetHeight()), picture,
+                          image.transparentColor, options.crlf ? "\r\n" : "\n",
+                          [](std::string_view piece) { WriteStdout(piece); });
 }
 
 void Icon(const Options& options) {

@@ -88,4 +88,50 @@ StatementLines WriteDimgrobStatement(std::string_view widthText, std::string_vie
   return lines;
 }
 
+void WriteDimgrobStatementTo(std::string_view widthText, std::string_view heightText, const Picture& picture,
+                             ColorValue transparentColor, std::string_view lineBreak,
+                             const std::function<void(std::string_view)>& sink, std::size_t chunk) {
+  std::string out;
+  out.reserve(chunk + 4 * kDimgrobLineBreakAfter);
+  out.append("DIMGROB_P(G?, ").append(widthText).append(", ").append(heightText).append(", {");
+  std::size_t lineStart = 0;
+  // Where the last line break stands. Everything before the character in
+  // front of it may go out; that character (the comma of the line's last
+  // literal) and what follows stay, for the closing may still remove them.
+  std::size_t lastBreak = std::string::npos;
+  char literal[kMaxLiteral + kSlack];
+  auto flush = [&] {
+    if (lastBreak == std::string::npos || lastBreak == 0) return;
+    const std::size_t keep = lastBreak - 1;
+    sink(std::string_view(out).substr(0, keep));
+    out.erase(0, keep);
+    lineStart -= keep;
+    lastBreak -= keep;
+  };
+
+  const ColorValue* pixel = picture.Pixels().data();
+  const ColorValue* const end = pixel + picture.Pixels().size();
+  for (; end - pixel >= 4; pixel += 4) {
+    out.append(literal, static_cast<std::size_t>(WriteLiteral(literal, PackFour(pixel, transparentColor)) - literal));
+    if (out.size() - lineStart > kDimgrobLineBreakAfter) {
+      lastBreak = out.size();
+      out.append(lineBreak).append("   ");
+      lineStart = lastBreak + lineBreak.size();
+      if (out.size() >= chunk) flush();
+    }
+  }
+  if (pixel != end) {  // one to three pixels left: the last literal, no break test
+    std::uint64_t value = 0;
+    for (int shift = 0; pixel != end; ++pixel, shift += 16)
+      value |= std::uint64_t{ColorToCalcColor(*pixel, transparentColor)} << shift;
+    out.append(literal, static_cast<std::size_t>(WriteLiteral(literal, value) - literal));
+  }
+  // A line of the three blanks alone is not written: the closing goes on
+  // the line before it.
+  if (out.size() - lineStart == 3 && lastBreak != std::string::npos) out.resize(lastBreak);
+  if (!out.empty() && out.back() == ',') out.pop_back();
+  out.append("});").append(lineBreak);
+  sink(out);
+}
+
 }  // namespace tessaline

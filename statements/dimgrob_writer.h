@@ -11,6 +11,8 @@
 // longer than 256 characters; continuation lines start with three blanks.
 // docs/statements.md has the whole format.
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/color.h"
@@ -26,5 +28,13 @@ inline constexpr std::size_t kDimgrobLineBreakAfter = 256;
 // written transparent.
 StatementLines WriteDimgrobStatement(std::string_view widthText, std::string_view heightText,
                                      const Picture& picture, ColorValue transparentColor);
+
+// The same statement handed out in pieces of about `chunk` characters, each
+// line followed by `lineBreak` (the last included): the bytes of
+// WriteDimgrobStatement(...).Joined(lineBreak), without ever holding the
+// whole text.
+void WriteDimgrobStatementTo(std::string_view widthText, std::string_view heightText, const Picture& picture,
+                             ColorValue transparentColor, std::string_view lineBreak,
+                             const std::function<void(std::string_view)>& sink, std::size_t chunk = 1 << 20);
 
 }  // namespace tessaline

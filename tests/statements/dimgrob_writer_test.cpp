@@ -152,3 +152,43 @@ TEST(StatementLines, JoinsWithTheCallersLineBreakAfterEveryLine) {
 
 }  // namespace
 }  // namespace tessaline
+
+namespace tessaline {
+namespace {
+
+// Written in pieces, the statement is exactly the joined lines, whatever
+// the piece size: the pieces never split off the comma or the line break
+// that the closing may still take back.
+TEST(WriteDimgrobStatementTo, GivesTheJoinedLinesInPieces) {
+  struct Case {
+    int w, h;
+  };
+  // 0 x 10 has no literal; 23 x 4 ends with a full line (no line of blanks
+  // alone); 44 x 1 breaks right after its last literal.
+  const Case cases[] = {{0, 10}, {1, 1}, {5, 1}, {10, 10}, {23, 4}, {44, 1}, {48, 1}, {37, 11}, {64, 33}};
+  for (const Case& c : cases) {
+    Picture picture;
+    picture.SetWidth(c.w);
+    picture.SetHeight(c.h);
+    std::uint32_t seed = static_cast<std::uint32_t>(c.w * 131 + c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        picture.SetPixel(x, y, (seed >> 7) % 5 == 0 ? TransparentMarker : (seed >> 8) & kRgbMask);
+      }
+    for (const std::string_view lineBreak : {std::string_view("\n"), std::string_view("\r\n")}) {
+      const std::string whole =
+          WriteDimgrobStatement(std::to_string(c.w), std::string("0").append(std::to_string(c.h)), picture, TransparentMarker)
+              .Joined(lineBreak);
+      for (const std::size_t chunk : {std::size_t{1}, std::size_t{300}, std::size_t{1} << 20}) {
+        std::string pieces;
+        WriteDimgrobStatementTo(std::to_string(c.w), std::string("0").append(std::to_string(c.h)), picture, TransparentMarker, lineBreak,
+                                [&pieces](std::string_view piece) { pieces += piece; }, chunk);
+        EXPECT_EQ(pieces, whole) << c.w << " x " << c.h << ", pieces of " << chunk;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaline
