@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 #include <functional>
@@ -168,6 +169,13 @@ class EditHistoryTest : public QObject {
     image.fill(qRgb(1, 2, 3));
     form_->ClipboardImage = [image] { return image; };
     CheckOneStep([this] { QTest::mouseClick(form_->Button7, Qt::LeftButton); }, "&Undo Paste Picture");
+    QTemporaryDir folder;
+    const QString path = folder.filePath("seven.png");
+    QImage file(7, 3, QImage::Format_RGB32);
+    file.fill(qRgb(9, 8, 7));
+    QVERIFY(file.save(path));
+    form_->OpenPictureDialog1 = [path](QWidget*) -> std::optional<QString> { return path; };
+    CheckOneStep([this] { QTest::mouseClick(form_->Button11, Qt::LeftButton); }, "&Undo Import Picture");
   }
 
   void aFailedImportIsNoStep() {
