@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QMimeData>
 #include <QUndoStack>
 #include <QUrl>
@@ -28,10 +29,15 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   BuildEditMenu();
   BuildViewMenu();
   BuildHelpMenu();
-  // The menu bar sits above the layout, which keeps its places and sizes:
-  // the window grows by the menu bar's height.
+  BuildStatusBar();
+  // The menu bar above the layout and the status bar below it leave its
+  // places and sizes as they are: the window grows by their heights.
   move(kWindowLeft, kWindowTop);
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  // No smaller than this, no control of the layout overlaps another: the
+  // top rows keep their width, and the picture keeps a strip between them
+  // and the text area.
+  form_->setMinimumSize(kClientWidth, kMinimumClientHeight);
   setAcceptDrops(true);
 
   autosave_ = new Autosave(

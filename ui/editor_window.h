@@ -10,6 +10,7 @@
 //   editor_window_file.cpp   File: New, Open, Save, Save As, Export
 //                            Statement, recent files, Quit
 //   editor_window_menus.cpp  Edit (undo and redo), View (zoom), Help
+//   editor_window_status.cpp the status bar, zooming with the wheel
 
 #include <QMainWindow>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <optional>
 
 class QAction;
+class QLabel;
 class QMenu;
 
 namespace tessaline {
@@ -87,6 +89,8 @@ class EditorWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Ctrl+wheel over the picture zooms about the pixel under the cursor.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -95,6 +99,13 @@ class EditorWindow : public QMainWindow {
   void BuildEditMenu();
   void BuildViewMenu();
   void BuildHelpMenu();
+  void BuildStatusBar();
+  void ShowPixelUnderCursor(int viewX, int viewY);
+  void ShowZoom();
+  void ShowPens();
+  // Zooms by `steps` slider steps, keeping the picture pixel at `cursor`
+  // (in the scroll area's viewport) under it.
+  void ZoomAbout(int steps, QPoint cursor);
   void UpdateTitle();
   void RebuildRecentMenu();
   void AddRecent(const QString& path);
@@ -111,6 +122,9 @@ class EditorWindow : public QMainWindow {
   QString filePath_;
   QString displayName_;
   QMenu* recentMenu_ = nullptr;
+  QLabel* pixelLabel_ = nullptr;
+  QLabel* zoomLabel_ = nullptr;
+  QLabel* penChips_[3] = {};
 };
 
 }  // namespace tessaline

@@ -169,6 +169,10 @@ class TForm1 : public QWidget, public EditorState {
   void MatchSizeToPicture();
   void Button4Click();   // Help
 
+ signals:
+  // PenColors changed.
+  void PensChanged();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 

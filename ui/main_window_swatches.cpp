@@ -66,7 +66,9 @@ void TForm1::CreateSwatches() {
 
 void TForm1::Panel1MouseDown(SwatchPanel* sender, Qt::MouseButton button) {
   const int pen = PenIndexFor(button);
-  if (pen >= 0) PenColors[pen] = sender->Color();
+  if (pen < 0) return;
+  PenColors[pen] = sender->Color();
+  emit PensChanged();
 }
 
 // A left double-click also presses the swatch before and after this (see

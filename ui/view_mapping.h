@@ -18,6 +18,18 @@ namespace tessaline {
 // The picture column (row) under view position v at the given zoom.
 constexpr std::int32_t ViewToPixel(std::int32_t v, std::int32_t zoom) { return v / zoom; }
 
+// Zooming about the cursor: the scroll position (of one axis) after the
+// zoom goes from oldZoom to newZoom, such that the picture pixel under the
+// cursor stays under it. `scroll` is the scroll position before, `cursor`
+// the cursor's place in the scroll area's viewport.
+constexpr std::int64_t ScrollKeepingPixel(std::int64_t scroll, std::int64_t cursor, std::int32_t oldZoom,
+                                          std::int32_t newZoom) {
+  const std::int64_t view = scroll + cursor;
+  // view / oldZoom is the pixel under the cursor; floor(view * new / old)
+  // lies in the same pixel at the new zoom.
+  return view * newZoom / oldZoom - cursor;
+}
+
 // The pen a mouse button paints with and picks colours for: 0 left,
 // 1 right, 2 middle; -1 for any other button.
 constexpr int PenIndexFor(Qt::MouseButton button) {

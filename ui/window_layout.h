@@ -40,6 +40,10 @@ struct ControlEntry {
 
 inline constexpr int kClientWidth = 717;
 inline constexpr int kClientHeight = 542;
+// The least client height at which the anchored controls still clear each
+// other: the top controls end at 193, the picture's scroll box starts at
+// 200 and keeps 60 pixels, the text area takes 123 below it with a gap of 7.
+inline constexpr int kMinimumClientHeight = 200 + 60 + 7 + 123;
 inline constexpr int kWindowLeft = 132;
 inline constexpr int kWindowTop = 137;
 

@@ -8,7 +8,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QWheelEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
@@ -150,7 +155,13 @@ class EditorWindowTest : public QObject {
     QCOMPARE(Form()->size(), QSize(717, 542));
     QCOMPARE(Form()->y(), window_->menuBar()->height());
     QCOMPARE(Form()->Button2->geometry(), QRect(320, 8, 241, 41));
-    QCOMPARE(window_->height(), 542 + window_->menuBar()->height());
+    QCOMPARE(window_->height(), 542 + window_->menuBar()->height() + window_->statusBar()->height());
+    // Made smaller, the window stops where the controls would overlap.
+    window_->resize(300, 200);
+    QCOMPARE(Form()->width(), 717);
+    QCOMPARE(Form()->height(), 390);
+    QVERIFY(Form()->ScrollBox1->geometry().bottom() < Form()->Memo1->geometry().top());
+    QVERIFY(Form()->ScrollBox1->height() >= 60);
     // Help > Help opens the help window, as the Help button does.
     window_->HelpAction->trigger();
     QVERIFY(Form()->Form2->isVisible());
@@ -160,6 +171,53 @@ class EditorWindowTest : public QObject {
     QCOMPARE(Form()->Image1->size(), QSize(70, 70));
     window_->ActualSizeAction->trigger();
     QCOMPARE(Form()->Image1->size(), QSize(10, 10));
+  }
+
+  void statusBarShowsThePixelTheZoomAndThePens() {
+    auto* pixel = window_->statusBar()->findChild<QLabel*>("PixelStatus");
+    auto* zoom = window_->statusBar()->findChild<QLabel*>("ZoomStatus");
+    QVERIFY(pixel && zoom);
+    QCOMPARE(zoom->text(), QString("Zoom 6"));
+    Pic().SetPixel(2, 1, kRed);
+    // Hovering, no button held: pixel (2, 1) at zoom 6.
+    QMouseEvent move(QEvent::MouseMove, QPointF(14, 8), Form()->Image1->mapToGlobal(QPointF(14, 8)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Form()->Image1, &move);
+    QCOMPARE(pixel->text(), QString("(2, 1)  #FF0000  calculator #7C00"));
+    QCOMPARE(Pic().GetPixel(2, 1), kRed);  // hovering paints nothing
+    // The pens' chips follow the swatches pressed.
+    auto* right = window_->statusBar()->findChild<QLabel*>("PenChip1");
+    QVERIFY(right != nullptr);
+    QTest::mouseClick(Form()->Swatches[kRedSwatch], Qt::RightButton, {}, QPoint(12, 12));
+    QCOMPARE(right->palette().color(QPalette::Window), QColor(255, 0, 0));
+    window_->ZoomInAction->trigger();
+    QCOMPARE(zoom->text(), QString("Zoom 7"));
+  }
+
+  // Ctrl+wheel zooms about the pixel under the cursor: it stays there.
+  void wheelZoomKeepsThePixelUnderTheCursor() {
+    Form()->Edit2->setText("200");
+    Form()->Edit1->setText("150");
+    QScrollBar* h = Form()->ScrollBox1->horizontalScrollBar();
+    QScrollBar* v = Form()->ScrollBox1->verticalScrollBar();
+    h->setValue(300);
+    v->setValue(200);
+    const QPoint cursor(123, 45);  // in the viewport
+    auto pixelUnder = [&] {
+      const int zoom = Form()->TrackBar1->value();
+      return QPoint((h->value() + cursor.x()) / zoom, (v->value() + cursor.y()) / zoom);
+    };
+    const QPoint before = pixelUnder();
+    for (const int delta : {120, 120, -120, 120}) {
+      const QPoint at = Form()->Image1->mapFrom(Form()->ScrollBox1->viewport(), cursor);
+      QWheelEvent wheel(at, Form()->Image1->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                        Qt::ControlModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(Form()->Image1, &wheel);
+      QCOMPARE(pixelUnder(), before);
+    }
+    QCOMPARE(Form()->TrackBar1->value(), 8);
+    QCOMPARE(Form()->Image1->size(), QSize(1600, 1200));
+    QCOMPARE(Form()->History->Stack()->count(), 2);  // the two sizes; zooming is no step
   }
 
   void titleShowsTheDocumentAndItsChanges() {

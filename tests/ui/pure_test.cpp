@@ -120,3 +120,39 @@ TEST(WithFullStop, AddedWhenTheLastCharacterIsAboveTheFullStop) {
 
 }  // namespace
 }  // namespace tessaline
+
+namespace tessaline {
+namespace {
+
+// Zooming about the cursor keeps the pixel under it, in and out, wherever
+// the view is scrolled.
+TEST(ScrollKeepingPixel, ThePixelUnderTheCursorStays) {
+  for (const int scroll : {0, 7, 100, 5000})
+    for (const int cursor : {0, 3, 250})
+      for (int oldZoom = 1; oldZoom <= 20; ++oldZoom)
+        for (const int newZoom : {oldZoom - 1, oldZoom + 1, 1, 20}) {
+          if (newZoom < 1 || newZoom > 20) continue;
+          const std::int64_t after = ScrollKeepingPixel(scroll, cursor, oldZoom, newZoom);
+          EXPECT_EQ((after + cursor) / newZoom, (scroll + cursor) / oldZoom)
+              << scroll << " " << cursor << " " << oldZoom << "->" << newZoom;
+        }
+}
+
+}  // namespace
+}  // namespace tessaline
+
+#include "ui/status_text.h"
+
+namespace tessaline {
+namespace {
+
+TEST(PixelStatusText, PositionColourAndCalculatorColour) {
+  EXPECT_EQ(PixelStatusText(3, 7, 0x0000FF, TransparentMarker), "(3, 7)  #FF0000  calculator #7C00");
+  EXPECT_EQ(PixelStatusText(0, 0, 0x123456, TransparentMarker), "(0, 0)  #563412  calculator #28C2");
+  EXPECT_EQ(PixelStatusText(9, 1, TransparentMarker, TransparentMarker), "(9, 1)  #FEFFFF  calculator: transparent");
+  // After the transparent swatch changed, the marker is an ordinary colour.
+  EXPECT_EQ(PixelStatusText(9, 1, TransparentMarker, 0x00FF00), "(9, 1)  #FEFFFF  calculator #7FFF");
+}
+
+}  // namespace
+}  // namespace tessaline

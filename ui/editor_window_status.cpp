@@ -1,0 +1,107 @@
+// The status bar (the pixel under the cursor, the zoom, the three pens)
+// and zooming with Ctrl+wheel about the pixel under the cursor.
+
+#include <QEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QWheelEvent>
+
+#include "ui/editor_window.h"
+#include "ui/image_view.h"
+#include "ui/main_window.h"
+#include "ui/qt_color.h"
+#include "ui/status_text.h"
+#include "ui/view_mapping.h"
+
+namespace tessaline {
+
+void EditorWindow::BuildStatusBar() {
+  QStatusBar* bar = statusBar();
+  pixelLabel_ = new QLabel(bar);
+  pixelLabel_->setObjectName(QStringLiteral("PixelStatus"));
+  bar->addWidget(pixelLabel_, 1);
+  zoomLabel_ = new QLabel(bar);
+  zoomLabel_->setObjectName(QStringLiteral("ZoomStatus"));
+  bar->addPermanentWidget(zoomLabel_);
+  // The pens of the left, right and middle button as small colour chips.
+  const QString tips[3] = {tr("Left button pen"), tr("Right button pen"), tr("Middle button pen")};
+  for (int pen = 0; pen < 3; ++pen) {
+    penChips_[pen] = new QLabel(bar);
+    penChips_[pen]->setObjectName(QStringLiteral("PenChip%1").arg(pen));
+    penChips_[pen]->setFixedSize(16, 16);
+    penChips_[pen]->setFrameStyle(QFrame::Box | QFrame::Plain);
+    penChips_[pen]->setAutoFillBackground(true);
+    penChips_[pen]->setToolTip(tips[pen]);
+    bar->addPermanentWidget(penChips_[pen]);
+  }
+
+  form_->Image1->setMouseTracking(true);
+  connect(form_->Image1, &ImageView::MouseMoved, this, [this](int x, int y) { ShowPixelUnderCursor(x, y); });
+  connect(form_->TrackBar1, &QSlider::valueChanged, this, [this] { ShowZoom(); });
+  connect(form_, &TForm1::PensChanged, this, [this] { ShowPens(); });
+  form_->ScrollBox1->viewport()->installEventFilter(this);
+  form_->Image1->installEventFilter(this);
+  ShowZoom();
+  ShowPens();
+}
+
+void EditorWindow::ShowPixelUnderCursor(int viewX, int viewY) {
+  const int zoom = form_->Zoom();
+  const Picture& picture = form_->GetPicture();
+  const std::int32_t x = ViewToPixel(viewX, zoom);
+  const std::int32_t y = ViewToPixel(viewY, zoom);
+  if (!picture.Contains(x, y) || viewX < 0 || viewY < 0) {
+    pixelLabel_->clear();
+    return;
+  }
+  pixelLabel_->setText(
+      QString::fromStdString(PixelStatusText(x, y, picture.GetPixel(x, y), form_->TransparentColor())));
+}
+
+void EditorWindow::ShowZoom() { zoomLabel_->setText(tr("Zoom %1").arg(form_->Zoom())); }
+
+void EditorWindow::ShowPens() {
+  for (int pen = 0; pen < 3; ++pen) {
+    QPalette palette = penChips_[pen]->palette();
+    palette.setColor(QPalette::Window, ToQColor(form_->PenColors[static_cast<std::size_t>(pen)]));
+    penChips_[pen]->setPalette(palette);
+  }
+}
+
+void EditorWindow::ZoomAbout(int steps, QPoint cursor) {
+  QSlider* slider = form_->TrackBar1;
+  const int oldZoom = slider->value();
+  const int newZoom = std::clamp(oldZoom + steps, slider->minimum(), slider->maximum());
+  if (newZoom == oldZoom) return;
+  QScrollBar* h = form_->ScrollBox1->horizontalScrollBar();
+  QScrollBar* v = form_->ScrollBox1->verticalScrollBar();
+  const std::int64_t newX = ScrollKeepingPixel(h->value(), cursor.x(), oldZoom, newZoom);
+  const std::int64_t newY = ScrollKeepingPixel(v->value(), cursor.y(), oldZoom, newZoom);
+  slider->setValue(newZoom);  // the size change resizes the view
+  h->setValue(static_cast<int>(newX));
+  v->setValue(static_cast<int>(newY));
+}
+
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (wheel->modifiers() & Qt::ControlModifier) {
+      const int delta = wheel->angleDelta().y();
+      if (delta != 0) {
+        // The cursor's place in the scroll area's viewport, from wherever
+        // the event arrived.
+        QWidget* from = static_cast<QWidget*>(watched);
+        const QPoint cursor = from->mapTo(form_->ScrollBox1->viewport(), wheel->position().toPoint());
+        ZoomAbout(delta > 0 ? 1 : -1, cursor);
+      }
+      return true;
+    }
+  }
+  if (event->type() == QEvent::Leave && watched == form_->Image1) pixelLabel_->clear();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace tessaline
