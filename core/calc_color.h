@@ -11,14 +11,21 @@ inline constexpr CalcColor kCalcTransparentBit = 0x8000u;
 // with blue 1; readers accept any value with bit 15 set.
 inline constexpr CalcColor kCalcTransparent = 0x8001u;
 
-// A pixel equal to transparentColor (all 32 bits compared) becomes
-// kCalcTransparent; any other keeps the top five bits of each channel.
-constexpr CalcColor ColorToCalcColor(ColorValue color, ColorValue transparentColor) {
-  if (color == transparentColor) return kCalcTransparent;
+// The opaque calculator colour nearest below `color`: the top five bits of
+// each channel; the top byte is ignored. Always below 0x8000, so it can
+// index a table of the 32768 opaque calculator colours.
+constexpr CalcColor OpaqueCalcColor(ColorValue color) {
   const unsigned red5 = (color >> 3) & 0x1Fu;
   const unsigned green5 = (color >> 11) & 0x1Fu;
   const unsigned blue5 = (color >> 19) & 0x1Fu;
   return static_cast<CalcColor>((red5 << 10) | (green5 << 5) | blue5);
+}
+
+// A pixel equal to transparentColor (all 32 bits compared) becomes
+// kCalcTransparent; any other keeps the top five bits of each channel.
+constexpr CalcColor ColorToCalcColor(ColorValue color, ColorValue transparentColor) {
+  if (color == transparentColor) return kCalcTransparent;
+  return OpaqueCalcColor(color);
 }
 
 // Widens a 5-bit channel to 8 bits by repeating its top bits below it, so

@@ -8,16 +8,14 @@ namespace tessaline {
 namespace {
 
 RecoveryState Sample() {
-  RecoveryState s;
-  s.widthText = "3";
-  s.heightText = "$2";
-  s.documentName = "sprite.png";
-  s.documentPath = "/home/someone/sprite.png";
-  s.width = 3;
-  s.height = 2;
-  s.brush = 0x0000FF;
-  s.pixels = {0x000000, 0xFFFFFF, 0x0000FF, TransparentMarker, 0x00FF00, 0xFF0000};
-  return s;
+  return {.widthText = "3",
+          .heightText = "$2",
+          .documentName = "sprite.png",
+          .documentPath = "/home/someone/sprite.png",
+          .width = 3,
+          .height = 2,
+          .brush = 0x0000FF,
+          .pixels = {0x000000, 0xFFFFFF, 0x0000FF, TransparentMarker, 0x00FF00, 0xFF0000}};
 }
 
 TEST(RecoveryFile, RoundTrips) {
