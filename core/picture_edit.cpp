@@ -85,7 +85,12 @@ void EditRecorder::BeforeChange(const Picture& picture, const PixelRect& rect) {
       const std::int32_t x = s * kSegment;
       const std::int32_t length = std::min(kSegment, width_ - x);
       segments_.push_back({x, y, length, colors_.size()});
-      for (std::int32_t i = 0; i < length; ++i) colors_.push_back(picture.GetPixel(x + i, y));
+      if (picture.Contains(x, y) && picture.Contains(x + length - 1, y)) {
+        const ColorValue* row = picture.Row(y) + x;
+        colors_.insert(colors_.end(), row, row + length);
+      } else {
+        for (std::int32_t i = 0; i < length; ++i) colors_.push_back(picture.GetPixel(x + i, y));
+      }
     }
   }
 }
