@@ -85,6 +85,9 @@ class EditorWindow : public QMainWindow {
   QAction* ZoomInAction = nullptr;
   QAction* ZoomOutAction = nullptr;
   QAction* ActualSizeAction = nullptr;
+  QAction* GridAction = nullptr;
+  QAction* CheckerboardAction = nullptr;
+  QAction* CalculatorColorsAction = nullptr;
   QAction* HelpAction = nullptr;
 
  protected:

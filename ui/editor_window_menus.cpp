@@ -9,6 +9,7 @@
 #include "ui/edit_history.h"
 #include "ui/editor_window.h"
 #include "ui/failure_report.h"
+#include "ui/image_view.h"
 #include "ui/main_window.h"
 
 namespace tessaline {
@@ -30,6 +31,22 @@ void EditorWindow::BuildViewMenu() {
   ZoomOutAction->setShortcut(QKeySequence::ZoomOut);
   ActualSizeAction = menu->addAction(tr("&Actual Size"), this, [zoom] { zoom->setValue(zoom->minimum()); });
   ActualSizeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+
+  menu->addSeparator();
+  auto toggle = [this, menu](const QString& text, bool ViewOptions::*option) {
+    QAction* action = menu->addAction(text);
+    action->setCheckable(true);
+    connect(action, &QAction::toggled, this, [this, option](bool on) {
+      ViewOptions options = form_->Image1->Options();
+      options.*option = on;
+      form_->Image1->SetOptions(options);
+    });
+    return action;
+  };
+  GridAction = toggle(tr("Pixel &Grid"), &ViewOptions::grid);
+  GridAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  CheckerboardAction = toggle(tr("&Transparency as Checkerboard"), &ViewOptions::checkerboard);
+  CalculatorColorsAction = toggle(tr("&Calculator Colours"), &ViewOptions::calculatorColors);
 }
 
 void EditorWindow::BuildHelpMenu() {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/calc_color_view.h"
 #include "ui/view_mapping.h"
 
 namespace tessaline {
@@ -20,6 +21,17 @@ constexpr int kStripRows = 64;
 // Stored pixels have a zero top byte (the Picture resolves system colours
 // on the way in), so only the channels need turning round.
 inline QRgb StoredToQRgb(ColorValue c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// The checkerboard of transparent pixels: squares of 8 screen pixels, fixed
+// to the view, so the pattern runs on across neighbouring pixels.
+constexpr int kCheckerSquare = 8;
+constexpr QRgb kCheckerLight = 0xFFFFFFFFu;
+constexpr QRgb kCheckerDark = 0xFFC8C8C8u;
+constexpr QRgb kGridColor = 0xFF808080u;
+// The grid shows where a picture pixel takes this many screen pixels.
+constexpr int kGridFromScale = 4;
+
+inline QRgb Checker(int x, int y) { return ((x / kCheckerSquare + y / kCheckerSquare) & 1) ? kCheckerDark : kCheckerLight; }
 
 QPoint ViewPosition(const QMouseEvent* event) {
   const QPointF p = event->position();
@@ -42,6 +54,12 @@ QRect ImageView::ViewRectOf(const PixelRect& rect) const {
   const ViewSpan xs = StretchedSpan(rect.left, rect.right, width(), pw);
   const ViewSpan ys = StretchedSpan(rect.top, rect.bottom, height(), ph);
   return QRect(QPoint(xs.first, ys.first), QPoint(xs.last - 1, ys.last - 1));
+}
+
+void ImageView::SetOptions(const ViewOptions& options) {
+  if (options == options_) return;
+  options_ = options;
+  update();
 }
 
 void ImageView::OnPictureChange(const PictureChange& change) {
@@ -103,29 +121,58 @@ void ImageView::PaintRect(QPainter& painter, const QRect& r) {
   }
   const std::size_t lineBytes = static_cast<std::size_t>(r.width()) * sizeof(QRgb);
 
+  const bool checker = options_.checkerboard;
+  const bool calc = options_.calculatorColors;
+  const ColorValue transparent = transparentSource_ ? transparentSource_() : TransparentMarker;
   for (int y0 = r.top(); y0 <= r.bottom(); y0 += kStripRows) {
     const int rows = std::min(kStripRows, r.bottom() + 1 - y0);
     std::int32_t lastRow = -1;
+    bool lastRowChecked = false;  // the last row drawn has checkerboard pixels
     for (int j = 0; j < rows; ++j) {
       auto* line = reinterpret_cast<QRgb*>(strip_.scanLine(j));
-      const std::int32_t py = StretchedPixel(y0 + j, viewH, ph);
-      if (py == lastRow) {
+      const int y = y0 + j;
+      const std::int32_t py = StretchedPixel(y, viewH, ph);
+      // The row above shows the same picture row; a checkerboard changes
+      // only at its squares' edges.
+      if (py == lastRow && (!lastRowChecked || y % kCheckerSquare != 0)) {
         std::memcpy(line, strip_.constScanLine(j - 1), lineBytes);
         continue;
       }
       lastRow = py;
+      lastRowChecked = false;
       const ColorValue* src = picture_.Row(py);
       std::int32_t lastColumn = -1;
       QRgb rgb = 0;
+      bool clear = false;
       for (int i = 0; i < r.width(); ++i) {
         if (column[i] != lastColumn) {
           lastColumn = column[i];
-          rgb = StoredToQRgb(src[lastColumn]);
+          const ColorValue c = src[lastColumn];
+          clear = checker && c == transparent;
+          rgb = StoredToQRgb(calc ? CalcAppearance(c) : c);
         }
-        line[i] = rgb;
+        if (clear) {
+          line[i] = Checker(r.left() + i, y);
+          lastRowChecked = true;
+        } else {
+          line[i] = rgb;
+        }
       }
     }
     painter.drawImage(QPoint(r.left(), y0), strip_, QRect(0, 0, r.width(), rows));
+  }
+
+  // The grid: a line of screen pixels at the left and top edge of every
+  // picture pixel in the rectangle.
+  if (options_.grid && viewW >= kGridFromScale * pw && viewH >= kGridFromScale * ph) {
+    for (int i = 0; i < r.width(); ++i) {
+      const int x = r.left() + i;
+      if (x == 0 || column[i] != StretchedPixel(x - 1, viewW, pw)) painter.fillRect(x, r.top(), 1, r.height(), QColor(kGridColor));
+    }
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      if (y == 0 || StretchedPixel(y, viewH, ph) != StretchedPixel(y - 1, viewH, ph))
+        painter.fillRect(r.left(), y, r.width(), 1, QColor(kGridColor));
+    }
   }
 }
 

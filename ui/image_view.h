@@ -20,10 +20,23 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 #include "core/picture.h"
 
 namespace tessaline {
+
+// How the view draws the picture, beyond its pixels' own colours.
+struct ViewOptions {
+  // Lines between the picture pixels, where each takes 4 screen pixels or
+  // more.
+  bool grid = false;
+  // Pixels of the transparent colour as a grey and white checkerboard.
+  bool checkerboard = false;
+  // Every pixel as the calculator shows it (five bits a channel).
+  bool calculatorColors = false;
+  friend bool operator==(const ViewOptions&, const ViewOptions&) = default;
+};
 
 class ImageView : public QWidget {
   Q_OBJECT
@@ -37,6 +50,11 @@ class ImageView : public QWidget {
   // The screen rectangle that shows picture pixels [rect) at the current
   // view size.
   QRect ViewRectOf(const PixelRect& rect) const;
+
+  const ViewOptions& Options() const { return options_; }
+  void SetOptions(const ViewOptions& options);
+  // Where the checkerboard learns the transparent colour, at each paint.
+  void SetTransparentSource(std::function<ColorValue()> source) { transparentSource_ = std::move(source); }
 
   // Hands the gathered changes to Qt now rather than at the next turn of the
   // event loop.
@@ -58,6 +76,8 @@ class ImageView : public QWidget {
   void PaintRect(class QPainter& painter, const QRect& rect);
 
   Picture picture_;
+  ViewOptions options_;
+  std::function<ColorValue()> transparentSource_;
   PixelRect pending_;        // changed pixels not yet handed to Qt
   bool pendingAll_ = false;  // the whole view (a size change)
   bool flushPosted_ = false;

@@ -135,6 +135,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   move(kWindowLeft, kWindowTop);
   resize(kClientWidth, kClientHeight);
   History = new EditHistory(*this, this);
+  Image1->SetTransparentSource([this] { return TransparentColor(); });
   WireHandlers();
   RunGuarded([this] { FormCreate(); });
   Form2 = new TForm2(this);

@@ -8,6 +8,7 @@
 
 #include "core/failure.h"
 #include "ui/failure_report.h"
+#include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/swatch_panel.h"
 #include "ui/view_mapping.h"
@@ -74,7 +75,11 @@ void TForm1::Panel1MouseDown(SwatchPanel* sender, Qt::MouseButton button) {
 // A left double-click also presses the swatch before and after this (see
 // SwatchPanel), so the left pen ends with the colour the dialog leaves.
 void TForm1::Panel2Click(SwatchPanel* sender) {
-  if (const std::optional<ColorValue> chosen = ColorDialog1(sender->Color(), this)) sender->SetColor(*chosen);
+  if (const std::optional<ColorValue> chosen = ColorDialog1(sender->Color(), this)) {
+    sender->SetColor(*chosen);
+    // The view may show the transparent colour's pixels as a checkerboard.
+    if (sender == Swatches[kTransparentSwatch]) Image1->update();
+  }
 }
 
 void TForm1::FormClose() {

@@ -4,7 +4,8 @@
 // zoom 20; 4096 should cost within 2x of 10 (painted_px shows that only the
 // 20 x 20 square is drawn).
 // BM_RepaintViewport/N: the whole visible part of the scroll box drawn
-// again, N x N at zoom 20; 4096 within 2x of 10.
+// again, N x N at zoom 20; 4096 within 2x of 10. BM_RepaintViewportAllViews
+// the same with the grid, the checkerboard and the calculator colours on.
 // BM_Button2Click/2048 against BM_WriteDimgrob/2048: "Get DIMGROB From
 // Picture" end to end (statement into Memo1 and onto the clipboard) at most
 // 5x the writer alone. Memo1's undo history keeps the statements it
@@ -89,9 +90,18 @@ void BM_PaintOnePixel(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintOnePixel)->Arg(10)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-void BM_RepaintViewport(benchmark::State& state) {
+void RepaintViewport(benchmark::State& state, bool allViews) {
   const int side = static_cast<int>(state.range(0));
   auto form = Window(side, 20);
+  if (allViews) {
+    // Grid, checkerboard and calculator colours all on, over a picture of
+    // many colours, every third pixel transparent.
+    const Picture random = bench::RandomPicture(side, side);
+    std::vector<ColorValue> pixels(random.Pixels().begin(), random.Pixels().end());
+    for (std::size_t i = 0; i < pixels.size(); i += 3) pixels[i] = TransparentMarker;
+    form->GetPicture().Replace(side, side, std::move(pixels));
+    form->Image1->SetOptions(ViewOptions{true, true, true});
+  }
   QWidget* viewport = form->ScrollBox1->viewport();
   PaintCounter counter;
   form->Image1->installEventFilter(&counter);
@@ -109,7 +119,11 @@ void BM_RepaintViewport(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(counter.pixels) / std::max<std::int64_t>(counter.events, 1));
   state.counters["paints"] = benchmark::Counter(static_cast<double>(counter.events) / state.iterations());
 }
+void BM_RepaintViewport(benchmark::State& state) { RepaintViewport(state, false); }
 BENCHMARK(BM_RepaintViewport)->Arg(10)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintViewportAllViews(benchmark::State& state) { RepaintViewport(state, true); }
+BENCHMARK(BM_RepaintViewportAllViews)->Arg(10)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 void BM_Button2Click(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));

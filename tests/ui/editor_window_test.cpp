@@ -220,6 +220,41 @@ class EditorWindowTest : public QObject {
     QCOMPARE(Form()->History->Stack()->count(), 2);  // the two sizes; zooming is no step
   }
 
+  // View > Pixel Grid, Transparency as Checkerboard, Calculator Colours:
+  // what the view draws, pixel by pixel.
+  void viewOptions() {
+    Form()->Edit2->setText("4");
+    Form()->Edit1->setText("3");
+    Pic().SetPixel(1, 0, 0x123456);
+    Pic().SetPixel(2, 0, TransparentMarker);
+    auto shown = [this](int x, int y) { return Form()->Image1->grab(QRect(x, y, 1, 1)).toImage().pixel(0, 0); };
+    QCOMPARE(shown(9, 3), qRgb(0x56, 0x34, 0x12));
+    QCOMPARE(shown(13, 2), qRgb(0xFE, 0xFF, 0xFF));
+
+    window_->CalculatorColorsAction->trigger();
+    QCOMPARE(shown(9, 3), qRgb(0x52, 0x31, 0x10));  // five bits a channel, widened again
+    window_->CalculatorColorsAction->trigger();
+
+    window_->CheckerboardAction->trigger();
+    QCOMPARE(shown(13, 2), qRgb(0xC8, 0xC8, 0xC8));  // squares of 8: (1, 0) dark
+    QCOMPARE(shown(16, 2), qRgb(0xFF, 0xFF, 0xFF));  // (2, 0) light
+    QCOMPARE(shown(9, 3), qRgb(0x56, 0x34, 0x12));   // other pixels as they are
+    // The transparent swatch recoloured: its colour is the checkered one.
+    Form()->Swatches[kTransparentSwatch]->SetColor(0x123456);
+    Form()->Image1->repaint();
+    QCOMPARE(shown(13, 2), qRgb(0xFE, 0xFF, 0xFF));
+    QCOMPARE(shown(9, 3), qRgb(0xC8, 0xC8, 0xC8));
+    window_->CheckerboardAction->trigger();
+
+    window_->GridAction->trigger();
+    QCOMPARE(shown(6, 3), qRgb(0x80, 0x80, 0x80));  // the left edge of pixel (1, 0)
+    QCOMPARE(shown(9, 6), qRgb(0x80, 0x80, 0x80));  // the top edge of pixel (1, 1)
+    QCOMPARE(shown(9, 3), qRgb(0x56, 0x34, 0x12));
+    // Below 4 screen pixels a picture pixel, no grid.
+    Form()->TrackBar1->setValue(3);
+    QCOMPARE(shown(3, 1), qRgb(0x56, 0x34, 0x12));
+  }
+
   void titleShowsTheDocumentAndItsChanges() {
     QCOMPARE(window_->windowTitle(), QString("Untitled[*] - Tessaline"));
     QVERIFY(!window_->isWindowModified());
