@@ -22,10 +22,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/color.h"
+#include "core/drawing.h"
 #include "statements/editor_state.h"
 #include "ui/clipboard_image.h"
 #include "ui/color_picker.h"
@@ -189,6 +191,9 @@ class TForm1 : public QWidget, public EditorState {
   // A stroke's step is open from the press that starts painting to the
   // release that ends it.
   bool strokeOpen_ = false;
+  // The pixel the stroke painted last, which the next move joins with a
+  // line; none before the first.
+  std::optional<PixelPoint> lastPainted_;
   Anchors* anchors_ = nullptr;
 };
 

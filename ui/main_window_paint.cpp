@@ -1,5 +1,6 @@
 // Painting with the three pens, and Fill.
 
+#include "core/drawing.h"
 #include "core/picture.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
@@ -11,6 +12,7 @@ void TForm1::Image1MouseDown(Qt::MouseButton button, std::int32_t x, std::int32_
   const int pen = PenIndexFor(button);
   if (pen < 0) return;
   ActiveButton = pen;  // a second button pressed while one is held takes over
+  lastPainted_.reset();  // a press starts a new line
   Image1MouseMove(x, y);
 }
 
@@ -19,12 +21,23 @@ void TForm1::Image1MouseMove(std::int32_t x, std::int32_t y) {
   const std::int32_t zoom = Zoom();
   // Truncating toward zero: up to one zoom step left of or above the view
   // still paints column or row 0.
-  GetPicture().SetPixel(ViewToPixel(x, zoom), ViewToPixel(y, zoom), PenColors.at(ActiveButton));
+  const PixelPoint at{ViewToPixel(x, zoom), ViewToPixel(y, zoom)};
+  const ColorValue pen = PenColors.at(ActiveButton);
+  // Mouse moves come a few pixels apart when the mouse is quick: the pixels
+  // between the last one painted and this one are painted too, so a fast
+  // drag leaves a solid line. A press alone paints its one pixel.
+  if (lastPainted_ && !(*lastPainted_ == at)) {
+    DrawLine(GetPicture(), *lastPainted_, at, pen);
+  } else {
+    GetPicture().SetPixel(at.x, at.y, pen);
+  }
+  lastPainted_ = at;
 }
 
 void TForm1::Image1MouseUp() {
   // Releasing any button ends painting, even with another still held.
   ActiveButton = -1;
+  lastPainted_.reset();
 }
 
 void TForm1::Button3Click() {

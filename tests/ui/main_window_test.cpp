@@ -371,15 +371,39 @@ class MainWindowTest : public QObject {
     DragTo(QPoint(-3, 13), Qt::LeftButton);  // less than a step outside: column 0
     QCOMPARE(Pic().GetPixel(0, 2), kRed);
     const auto before = Pixels();
-    DragTo(QPoint(-6, 19), Qt::LeftButton);  // a whole step outside: nothing
-    DragTo(QPoint(61, 19), Qt::LeftButton);  // right of the picture: nothing
-    DragTo(QPoint(13, -7), Qt::LeftButton);  // above it: nothing
+    // Successive positions are joined by a line: only where it crosses the
+    // picture does it paint.
+    DragTo(QPoint(-6, 19), Qt::LeftButton);  // a whole step outside: nothing new
+    DragTo(QPoint(-6, 55), Qt::LeftButton);  // down along the outside: nothing
     QCOMPARE(Pixels(), before);
-    DragTo(QPoint(25, 19), Qt::LeftButton);  // back inside
-    QCOMPARE(Pic().GetPixel(4, 3), kRed);
-    QTest::mouseRelease(form_->Image1, Qt::LeftButton, {}, QPoint(25, 19));
+    DragTo(QPoint(25, 55), Qt::LeftButton);  // back inside, in one move
+    for (int x = 0; x <= 4; ++x) QCOMPARE(Pic().GetPixel(x, 9), kRed);
+    QCOMPARE(Pic().GetPixel(5, 9), kWhite);
+    QTest::mouseRelease(form_->Image1, Qt::LeftButton, {}, QPoint(25, 55));
     DragTo(QPoint(31, 31), Qt::NoButton);  // idle moves paint nothing
     QCOMPARE(Pic().GetPixel(5, 5), kWhite);
+  }
+
+  // A fast drag, a few mouse positions far apart, paints a solid line; a
+  // new press starts anew rather than joining the last stroke.
+  void fastDragPaintsASolidLine() {
+    QTest::mousePress(form_->Image1, Qt::LeftButton, {}, QPoint(1, 1));
+    DragTo(QPoint(55, 1), Qt::LeftButton);    // (9, 0)
+    DragTo(QPoint(55, 55), Qt::LeftButton);   // (9, 9)
+    DragTo(QPoint(1, 55), Qt::LeftButton);    // (0, 9)
+    QTest::mouseRelease(form_->Image1, Qt::LeftButton, {}, QPoint(1, 55));
+    for (int i = 0; i < 10; ++i) {
+      QCOMPARE(Pic().GetPixel(i, 0), kBlack);
+      QCOMPARE(Pic().GetPixel(9, i), kBlack);
+      QCOMPARE(Pic().GetPixel(i, 9), kBlack);
+    }
+    int black = 0;
+    for (ColorValue c : Pixels()) black += c == kBlack;
+    QCOMPARE(black, 28);
+    QTest::mousePress(form_->Image1, Qt::LeftButton, {}, QPoint(31, 31));  // (5, 5) alone
+    QTest::mouseRelease(form_->Image1, Qt::LeftButton, {}, QPoint(31, 31));
+    QCOMPARE(Pic().GetPixel(5, 5), kBlack);
+    QCOMPARE(Pic().GetPixel(3, 7), kWhite);
   }
 
   void buttonSwitching() {
