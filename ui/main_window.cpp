@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -224,6 +225,12 @@ void TForm1::WireHandlers() {
 
   connect(Image1, &ImageView::MousePressed, this, [this](Qt::MouseButton button, int x, int y) {
     RunGuarded([&] {
+      // Alt+click picks the pixel's colour for that button's pen instead of
+      // painting.
+      if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
+        PickPenColor(button, x, y);
+        return;
+      }
       if (!strokeOpen_ && PenIndexFor(button) >= 0) {
         History->Begin(tr("Paint"));
         strokeOpen_ = true;

@@ -149,6 +149,9 @@ class TForm1 : public QWidget, public EditorState {
   void Image1MouseDown(Qt::MouseButton button, std::int32_t x, std::int32_t y);
   void Image1MouseMove(std::int32_t x, std::int32_t y);
   void Image1MouseUp();
+  // The eyedropper: the pen of `button` takes the colour of the pixel at
+  // view position (x, y); outside the picture nothing changes.
+  void PickPenColor(Qt::MouseButton button, std::int32_t x, std::int32_t y);
   void Button3Click();  // Fill
 
   // The start colour of swatch n, decided here alone.

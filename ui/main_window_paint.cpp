@@ -40,6 +40,15 @@ void TForm1::Image1MouseUp() {
   lastPainted_.reset();
 }
 
+void TForm1::PickPenColor(Qt::MouseButton button, std::int32_t x, std::int32_t y) {
+  const int pen = PenIndexFor(button);
+  const std::int32_t zoom = Zoom();
+  const PixelPoint at{ViewToPixel(x, zoom), ViewToPixel(y, zoom)};
+  if (pen < 0 || x < 0 || y < 0 || !GetPicture().Contains(at.x, at.y)) return;
+  PenColors[static_cast<std::size_t>(pen)] = GetPicture().GetPixel(at.x, at.y);
+  emit PensChanged();
+}
+
 void TForm1::Button3Click() {
   Picture& picture = GetPicture();
   // The colour stays the brush, so a later growth adds area in it.

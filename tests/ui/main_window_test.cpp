@@ -406,6 +406,20 @@ class MainWindowTest : public QObject {
     QCOMPARE(Pic().GetPixel(3, 7), kWhite);
   }
 
+  // Alt+click: the button's pen takes the pixel's colour, nothing is
+  // painted, and no undo step is made.
+  void altClickPicksTheColour() {
+    Pic().SetPixel(2, 1, 0x123456);
+    const auto pixels = Pixels();
+    QTest::mouseClick(form_->Image1, Qt::RightButton, Qt::AltModifier, QPoint(13, 7));
+    QCOMPARE(form_->PenColors[1], ColorValue{0x123456});
+    QCOMPARE(form_->PenColors[0], ColorValue{0x000000});
+    QTest::mouseClick(form_->Image1, Qt::LeftButton, Qt::AltModifier, QPoint(13, 200));  // below the picture
+    QCOMPARE(form_->PenColors[0], ColorValue{0x000000});
+    QCOMPARE(Pixels(), pixels);
+    QCOMPARE(form_->ActiveButton, -1);
+  }
+
   void buttonSwitching() {
     PickPen(form_->Swatches[kRedSwatch], Qt::RightButton);
     PickPen(form_->Panel3, Qt::MiddleButton);
