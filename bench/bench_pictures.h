@@ -23,4 +23,17 @@ inline Picture RandomPicture(int w, int h, std::uint32_t seed = 12345) {
   return p;
 }
 
+// Horizontal bands of eight colours with a diagonal stroke, some of it
+// transparent (the marker colour): the kind of picture an icon is.
+inline Picture FlatPicture(int w, int h) {
+  const ColorValue colors[] = {0x000080, 0x008000, 0x008080, 0x800000,
+                               0x800080, 0x808000, kWhite,   TransparentMarker};
+  Picture p;
+  p.SetWidth(w);
+  p.SetHeight(h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) p.SetPixel(x, y, (x + y) % 23 < 3 ? kBlack : colors[y * 8 / h]);
+  return p;
+}
+
 }  // namespace tessaline::bench

@@ -1,8 +1,9 @@
-// The ICON writer and reader against the PNG codec's own encode and decode
-// of the same image. What the statement adds (the RGBA buffer, the
-// hexadecimal digits, reading them back, writing the pixels) should cost at
-// most 30% on top of the codec: compare BM_WriteIcon with BM_EncodePng and
-// BM_ReadIcon with BM_DecodePng at the same size and kind of picture.
+// The ICON writer and reader against the PNG encoding and decoding of the
+// same image alone (the writer's own encoder; the codec's decoding). What
+// the statement adds (the RGBA buffer, the hexadecimal digits, reading them
+// back, writing the pixels) should cost at most 30% on top of them: compare
+// BM_WriteIcon with BM_EncodePng and BM_ReadIcon with BM_DecodePng at the
+// same size and kind of picture.
 //
 // Arguments: width, height, and the kind of picture: 0 random colours (the
 // PNG barely compresses, so the statement is long), 1 a drawn-looking one of
@@ -19,30 +20,18 @@
 #include "statements/editor_model.h"
 #include "statements/icon_reader.h"
 #include "statements/icon_writer.h"
+#include "statements/png_codec.h"
 
 namespace tessaline {
 namespace {
 
-// Horizontal bands of eight colours with a diagonal stroke, some of it
-// transparent: the kind of picture an icon is.
-Picture FlatPicture(int w, int h) {
-  const ColorValue colors[] = {0x000080, 0x008000, 0x008080, 0x800000,
-                               0x800080, 0x808000, kWhite,   TransparentMarker};
-  Picture p;
-  p.SetWidth(w);
-  p.SetHeight(h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) p.SetPixel(x, y, (x + y) % 23 < 3 ? kBlack : colors[y * 8 / h]);
-  return p;
-}
-
 Picture PictureFor(const benchmark::State& state) {
   const auto w = static_cast<int>(state.range(0));
   const auto h = static_cast<int>(state.range(1));
-  return state.range(2) == 0 ? bench::RandomPicture(w, h) : FlatPicture(w, h);
+  return state.range(2) == 0 ? bench::RandomPicture(w, h) : bench::FlatPicture(w, h);
 }
 
-// The RGBA buffer the writer hands the codec.
+// The RGBA buffer the writer hands the encoder.
 std::vector<unsigned char> RgbaOf(const Picture& picture) {
   std::vector<unsigned char> rgba;
   for (const ColorValue c : picture.Pixels()) {
@@ -74,12 +63,9 @@ void BM_EncodePng(benchmark::State& state) {
   const Picture picture = PictureFor(state);
   const std::vector<unsigned char> rgba = RgbaOf(picture);
   for (auto _ : state) {
-    unsigned char* png = nullptr;
-    std::size_t size = 0;
-    lodepng_encode32(&png, &size, rgba.data(), static_cast<unsigned>(picture.GetWidth()),
-                     static_cast<unsigned>(picture.GetHeight()));
-    benchmark::DoNotOptimize(png);
-    std::free(png);
+    const EncodedPng png = EncodeRgbaPng(rgba.data(), static_cast<unsigned>(picture.GetWidth()),
+                                         static_cast<unsigned>(picture.GetHeight()));
+    benchmark::DoNotOptimize(png.bytes.get());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(picture.Pixels().size()) * state.iterations());
 }

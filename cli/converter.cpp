@@ -211,7 +211,7 @@ void Icon(const Options& options) {
       height = image.picture.GetHeight();
     }  // the picture goes before the encoder needs its memory
     png = EncodeIconPng(rgba, width, height);
-  }  // and the codec's input before the text is written
+  }  // and the encoder's input before the text is written
   // The statement goes out a piece at a time, never as one text twice the
   // PNG's size.
   constexpr std::size_t kChunk = 1 << 20;

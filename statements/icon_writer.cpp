@@ -15,7 +15,7 @@ constexpr ColorValue kIconTransparentPixel = 0xFF000000u;  // black, fourth samp
 
 }  // namespace
 
-// The codec's input: four bytes a pixel, the pixel's value lowest byte
+// The encoder's input: four bytes a pixel, the pixel's value lowest byte
 // first, so a ColorValue 0x00BBGGRR gives R, G, B, 0.
 std::vector<unsigned char> IconRgba(const Picture& picture, ColorValue transparentColor) {
   const auto pixels = picture.Pixels();
@@ -43,9 +43,8 @@ EncodedPng EncodeIconPng(const std::vector<unsigned char>& rgba, std::int32_t wi
 std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor) {
   try {
     EncodedPng png;
-    // The codec "succeeds" on a picture without pixels with a PNG of width
-    // or height 0, which the PNG format forbids and no decoder reads (its
-    // own included); such a picture gets no PNG at all.
+    // A PNG cannot have a width or height of 0: a picture without pixels
+    // gets no PNG at all.
     if (!picture.IsEmpty()) {
       png = EncodeIconPng(IconRgba(picture, transparentColor), picture.GetWidth(), picture.GetHeight());
     }

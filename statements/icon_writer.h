@@ -33,7 +33,7 @@ inline constexpr const char* kIconStatementFailed = "The ICON statement could no
 std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor);
 
 // The two halves of the statement for callers that write it out piece by
-// piece (the converter): the codec's input for the Picture, four bytes a
+// piece (the converter): the encoder's input for the Picture, four bytes a
 // pixel (a caller may drop the Picture once it has this), and the PNG made
 // from it (Failure(kIconStatementFailed) when the encoder fails).
 std::vector<unsigned char> IconRgba(const Picture& picture, ColorValue transparentColor);

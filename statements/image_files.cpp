@@ -134,15 +134,19 @@ std::vector<std::uint8_t> EncodePng(const Picture& picture, ColorValue transpare
   const auto w = static_cast<unsigned>(picture.GetWidth());
   const auto h = static_cast<unsigned>(picture.GetHeight());
   if (picture.IsEmpty()) throw Failure("The picture is empty");
-  std::vector<unsigned char> rgba;
-  rgba.reserve(picture.Pixels().size() * 4);
-  for (ColorValue c : picture.Pixels()) {
-    rgba.push_back(RedOf(c));
-    rgba.push_back(GreenOf(c));
-    rgba.push_back(BlueOf(c));
-    rgba.push_back(c == transparentColor ? 0 : 255);
-  }
-  const EncodedPng png = EncodeRgbaPng(rgba.data(), w, h);
+  EncodedPng png;
+  {
+    std::vector<unsigned char> rgba(picture.Pixels().size() * 4);
+    unsigned char* out = rgba.data();
+    for (ColorValue c : picture.Pixels()) {
+      out[0] = RedOf(c);
+      out[1] = GreenOf(c);
+      out[2] = BlueOf(c);
+      out[3] = c == transparentColor ? 0 : 255;
+      out += 4;
+    }
+    png = EncodeRgbaPng(rgba.data(), w, h);
+  }  // the encoder's input goes before the PNG is copied
   return std::vector<std::uint8_t>(png.bytes.get(), png.bytes.get() + png.size);
 }
 

@@ -4,10 +4,9 @@
 
 #include <cstdlib>
 
-// DecodeRgbaPng lives in png_decoder.cpp: it reads the rows itself, with
-// zlib, and needs nothing from the codec.
-
-#include "core/failure.h"
+// EncodeRgbaPng and DecodeRgbaPng live in png_encoder.cpp and
+// png_decoder.cpp: they write and read the rows themselves, with zlib, and
+// need nothing from the codec. What is left here is the header inspection.
 
 namespace tessaline {
 namespace {
@@ -28,17 +27,6 @@ class CodecState {
 }  // namespace
 
 void CodecBufferRelease::operator()(unsigned char* buffer) const { std::free(buffer); }
-
-EncodedPng EncodeRgbaPng(const unsigned char* rgba, unsigned width, unsigned height) {
-  unsigned char* out = nullptr;
-  std::size_t size = 0;
-  const unsigned error = lodepng_encode32(&out, &size, rgba, width, height);
-  EncodedPng png;
-  png.bytes.reset(out);  // released here on a failure too
-  if (error != 0 || out == nullptr) throw Failure(kPngEncoderFailed);
-  png.size = size;
-  return png;
-}
 
 std::optional<PngSize> InspectPngSize(const unsigned char* png, std::size_t size) {
   CodecState state;

@@ -1,10 +1,10 @@
 #pragma once
-// PNG for the ICON statement and for picture files. Encoding goes through
-// the PNG codec (lodepng), wrapped so that its buffers are always released
-// with the release that matches its allocator. Decoding is our own, a row
-// at a time (png_decoder.cpp), so that a PNG costs little more memory than
-// its decoded picture, and one announcing a picture larger than the editor
-// can hold is refused before anything is inflated.
+// PNG for the ICON statement and for picture files. Both ways are our own,
+// a row at a time with zlib: encoding (png_encoder.cpp) holds a few rows
+// besides the PNG it makes, and decoding (png_decoder.cpp) little more
+// than the decoded picture, refusing one larger than the editor can hold
+// before anything is inflated. The PNG codec (lodepng) only inspects a
+// header here, and is the reference the tests compare with.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,8 @@
 
 namespace tessaline {
 
-// The codec allocates with malloc and has no release of its own in every
-// build; this is the one place that frees its buffers.
+// The encoded PNG and the decoded picture are malloc'd buffers; this is
+// the one place that frees them.
 struct CodecBufferRelease {
   void operator()(unsigned char* buffer) const;
 };
@@ -26,15 +26,24 @@ struct EncodedPng {
   std::size_t size = 0;
 };
 
-// What EncodeRgbaPng throws when the codec fails.
+// What EncodeRgbaPng throws when it fails.
 inline constexpr const char* kPngEncoderFailed = "The PNG encoder failed";
 
 // Encodes width x height pixels of four bytes each (R, G, B, A, rows from
 // the top). The PNG decodes back to exactly these samples, alpha included,
-// also the colours of pixels whose alpha is 0. Throws
-// Failure(kPngEncoderFailed) when the codec reports an error, in practice
-// memory it could not get: what it handed back then is no whole PNG (a cut
-// one, or nothing) and is dropped.
+// also the colours of pixels whose alpha is 0. It is as small as is cheap
+// to make: palette indices of 1 to 8 bits for a picture of at most 256
+// colours, RGB when the alpha needs no channel of its own (every alpha
+// 255, or one colour at alpha 0 that no opaque pixel has), RGBA otherwise;
+// each row filtered as suits it best, and the image data deflated where
+// that pays and stored as it is where it does not (noise).
+//
+// Memory: the PNG, a few rows and the deflater's state, whatever the
+// picture's size.
+//
+// Throws Failure(kPngEncoderFailed) when memory runs out, and for a width
+// or height of 0 or beyond 2^31 - 1, which no PNG can have. Nothing of the
+// PNG is handed back then, neither a cut one nor an empty one.
 EncodedPng EncodeRgbaPng(const unsigned char* rgba, unsigned width, unsigned height);
 
 struct DecodedImage {

@@ -15,7 +15,7 @@
 // skipped unread, so that colour profiles and compressed text never cost
 // anything.
 //
-// The samples come out as the codec that writes our PNGs decodes them to
+// The samples come out as the PNG codec (lodepng) decodes them to
 // 8-bit RGBA (the tests compare the two on every colour type and depth): a
 // 16-bit sample gives its high byte, a grey sample of 1, 2 or 4 bits is
 // scaled to 0-255, a transparency key is compared with the full sample, and

@@ -465,15 +465,20 @@ TEST_F(Cli, RunningOutOfMemoryNeverGivesABrokenResult) {
   while (start < 256 * 1024 && limited(start, {"dimgrob", File("missing.bmp")}).exitCode != 1) start += kStepKib;
   start += 2 * kStepKib;
 
-  // 512 x 512 pixels of many colours: the encoder needs a few megabytes,
-  // and the PNG is quick to make.
-  std::vector<ColorValue> pixels;
-  for (unsigned y = 0; y < 512; ++y)
-    for (unsigned x = 0; x < 512; ++x)
-      pixels.push_back(RgbToColor(static_cast<std::uint8_t>(x ^ y), static_cast<std::uint8_t>(y * 3),
-                                  static_cast<std::uint8_t>(x * 7 + y)));
+  // 1024 x 1024 pixels of noise. The encoder holds its input, the PNG and
+  // little more, so only where the PNG is as large as its input does it
+  // need more memory than the steps before it (the picture and the input
+  // together) and after it (the PNG and the text written from it): a
+  // picture that compresses well, or a smaller one, runs out in those
+  // steps first at every limit.
+  std::vector<ColorValue> pixels(std::size_t{1024} * 1024);
+  std::uint32_t noise = 1;
+  for (ColorValue& c : pixels) {
+    noise = noise * 1664525u + 1013904223u;
+    c = (noise >> 8) & kRgbMask;
+  }
   Picture picture;
-  picture.Replace(512, 512, std::move(pixels));
+  picture.Replace(1024, 1024, std::move(pixels));
   WriteAll(File("in.bmp"), AsString(EncodeBmp24(picture)));
   const Result icon = Run({"icon", File("in.bmp")});
   ASSERT_EQ(icon.exitCode, 0) << icon.err;

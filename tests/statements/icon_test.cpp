@@ -120,8 +120,8 @@ TEST(WriteIconStatement, OneLineOfUpperCaseDigitsBetweenHeadAndTail) {
   EXPECT_EQ(body.find_first_not_of("0123456789ABCDEF"), std::string::npos);
 }
 
-// The codec would make a PNG of width or height 0, which the PNG format
-// forbids and nothing reads back.
+// A PNG cannot have a width or height of 0: such a picture gets the head
+// alone, not a failure.
 TEST(WriteIconStatement, PictureWithoutPixelsGivesTheHeadAlone) {
   Picture noWidth;
   noWidth.SetHeight(10);
@@ -132,21 +132,20 @@ TEST(WriteIconStatement, PictureWithoutPixelsGivesTheHeadAlone) {
   EXPECT_EQ(WriteIconStatement(Picture(), TransparentMarker), "ICON name ;");
 }
 
-// Memory runs out while the codec encodes: the encoder reports it, and the
-// writer hands back no statement, neither one with a cut PNG nor the head
-// alone. The process may map only a little more than it holds, far less
-// than the codec needs for a 2048 x 2048 picture of noise. The encoder
-// gets enough for the filtered image data it makes first but too little
-// for the compressed data, where the codec fails after it has written the
-// start of the PNG; the writer gets enough for its copy of the pixels as
-// the codec's input, and the codec too little for the filtered data, where
-// it fails before it has written anything.
+// Memory runs out while the encoder encodes: the encoder reports it, and
+// the writer hands back no statement, neither one with a cut PNG nor the
+// head alone. The process may map only a little more than it holds, less
+// than the encoder needs for a 2048 x 2048 picture of noise, whose PNG is
+// as large as its samples: the encoder gets half of that, and fails after
+// it has written the start of the PNG; the writer gets enough for its copy
+// of the pixels as the encoder's input, and the encoder too little for
+// the PNG.
 TEST(WriteIconStatement, ReportsTheEncoderRunningOutOfMemory) {
   if (!test::kAddressSpaceLimitsWork) GTEST_SKIP() << "the address sanitizer takes over allocation failures";
   constexpr int kSide = 2048;
   constexpr std::size_t kMegabyte = std::size_t{1} << 20;
-  constexpr std::size_t kFiltered = std::size_t{kSide} * (4 * kSide + 1);  // a filter byte a row
-  Bytes rgba(std::size_t{kSide} * kSide * 4);
+  constexpr std::size_t kSamples = std::size_t{kSide} * kSide * 4;
+  Bytes rgba(kSamples);
   std::uint32_t noise = 1;
   for (unsigned char& b : rgba) {
     noise = noise * 1664525u + 1013904223u;
@@ -156,7 +155,7 @@ TEST(WriteIconStatement, ReportsTheEncoderRunningOutOfMemory) {
   std::size_t encoded = 0;
   bool limited = false;
   {
-    const test::AddressSpaceLimit limit(kFiltered + 2 * kMegabyte);
+    const test::AddressSpaceLimit limit(kSamples / 2);
     limited = limit.Active();
     try {
       encoded = EncodeRgbaPng(rgba.data(), kSide, kSide).size;
@@ -172,7 +171,7 @@ TEST(WriteIconStatement, ReportsTheEncoderRunningOutOfMemory) {
   std::string writerFailure;
   std::string statement;
   {
-    const test::AddressSpaceLimit limit(std::size_t{kSide} * kSide * 4 + kMegabyte);
+    const test::AddressSpaceLimit limit(kSamples + kMegabyte);
     limited = limit.Active();
     try {
       statement = WriteIconStatement(picture, TransparentMarker);
