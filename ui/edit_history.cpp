@@ -157,6 +157,14 @@ void EditHistory::End() {
   emit Changed();
 }
 
+void EditHistory::RevertOpenStep() {
+  if (applying_ || depth_ == 0 || !recorder_) return;
+  // The recorder keeps what each pixel was when the step began; writing
+  // that back is seen by it as changes to pixels it has kept already.
+  Picture& picture = editor_.GetPicture();
+  recorder_->Finish(picture).Undo(picture);
+}
+
 void EditHistory::Clear() {
   CloseMerge();
   knownWidth_ = Text(editor_.WidthText());

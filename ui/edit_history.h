@@ -60,6 +60,10 @@ class EditHistory : public QObject {
   // pushes the step when it changed anything.
   void End();
 
+  // Takes the picture back to where the open step began, the step staying
+  // open: a shape being dragged is drawn anew at each move.
+  void RevertOpenStep();
+
   // Forgets every step (a new or another document).
   void Clear();
 

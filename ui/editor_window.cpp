@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QMimeData>
 #include <QUndoStack>
 #include <QUrl>
@@ -28,12 +29,14 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   BuildFileMenu();
   BuildEditMenu();
   BuildViewMenu();
+  BuildToolsMenu();
   BuildHelpMenu();
   BuildStatusBar();
   // The menu bar above the layout and the status bar below it leave its
   // places and sizes as they are: the window grows by their heights.
   move(kWindowLeft, kWindowTop);
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height() +
+                          findChild<QToolBar*>(QStringLiteral("ToolBar"))->sizeHint().height());
   // No smaller than this, no control of the layout overlaps another: the
   // top rows keep their width, and the picture keeps a strip between them
   // and the text area.

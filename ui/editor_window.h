@@ -9,7 +9,8 @@
 //   editor_window.cpp        the window, its title, closing, drops
 //   editor_window_file.cpp   File: New, Open, Save, Save As, Export
 //                            Statement, recent files, Quit
-//   editor_window_menus.cpp  Edit (undo and redo), View (zoom), Help
+//   editor_window_menus.cpp  Edit (undo and redo), View (zoom, grid,
+//                            checkerboard, calculator colours), Tools, Help
 //   editor_window_status.cpp the status bar, zooming with the wheel
 
 #include <QMainWindow>
@@ -89,6 +90,11 @@ class EditorWindow : public QMainWindow {
   QAction* CheckerboardAction = nullptr;
   QAction* CalculatorColorsAction = nullptr;
   QAction* HelpAction = nullptr;
+  QAction* PenAction = nullptr;
+  QAction* BucketAction = nullptr;
+  QAction* LineAction = nullptr;
+  QAction* RectangleAction = nullptr;
+  QAction* EyedropperAction = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -101,6 +107,7 @@ class EditorWindow : public QMainWindow {
   void BuildFileMenu();
   void BuildEditMenu();
   void BuildViewMenu();
+  void BuildToolsMenu();
   void BuildHelpMenu();
   void BuildStatusBar();
   void ShowPixelUnderCursor(int viewX, int viewY);

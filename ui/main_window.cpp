@@ -224,31 +224,11 @@ void TForm1::WireHandlers() {
   connect(TrackBar1, &QSlider::valueChanged, this, stepped(tr("Change Size"), &TForm1::TrackBar1Change));
 
   connect(Image1, &ImageView::MousePressed, this, [this](Qt::MouseButton button, int x, int y) {
-    RunGuarded([&] {
-      // Alt+click picks the pixel's colour for that button's pen instead of
-      // painting.
-      if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
-        PickPenColor(button, x, y);
-        return;
-      }
-      if (!strokeOpen_ && PenIndexFor(button) >= 0) {
-        History->Begin(tr("Paint"));
-        strokeOpen_ = true;
-      }
-      Image1MouseDown(button, x, y);
-    });
+    RunGuarded([&] { ToolPress(button, x, y, QGuiApplication::keyboardModifiers()); });
   });
-  connect(Image1, &ImageView::MouseMoved, this,
-          [this](int x, int y) { RunGuarded([&] { Image1MouseMove(x, y); }); });
-  connect(Image1, &ImageView::MouseReleased, this, [this](Qt::MouseButton, int, int) {
-    RunGuarded([&] {
-      Image1MouseUp();
-      if (strokeOpen_) {
-        strokeOpen_ = false;
-        History->End();
-      }
-    });
-  });
+  connect(Image1, &ImageView::MouseMoved, this, [this](int x, int y) { RunGuarded([&] { ToolMove(x, y); }); });
+  connect(Image1, &ImageView::MouseReleased, this,
+          [this](Qt::MouseButton, int, int) { RunGuarded([&] { ToolRelease(); }); });
 
   for (SwatchPanel* panel : {Panel1, Panel2, Panel3, Panel4}) {
     connect(panel, &SwatchPanel::Pressed, this, [this, panel](Qt::MouseButton button) {

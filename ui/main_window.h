@@ -51,6 +51,13 @@ class SwatchPanel;
 class TForm2;
 
 inline constexpr int kSwatchCount = 16;
+
+// What a press on the picture does. The pen paints as the mouse goes; the
+// bucket fills the region of the clicked pixel's colour; the line and the
+// rectangle follow the mouse from the press to the release (a rectangle
+// dragged with Shift held is filled); the eyedropper gives the button's pen
+// the pixel's colour.
+enum class Tool { kPen, kBucket, kLine, kRectangle, kEyedropper };
 inline constexpr int kTransparentSwatch = 15;
 
 // The colour swatch n has when no saved colour is read.
@@ -116,6 +123,8 @@ class TForm1 : public QWidget, public EditorState {
   // one over in place of the system clipboard.
   ClipboardImageReader ClipboardImage = ImageOnClipboard;
 
+  Tool CurrentTool = Tool::kPen;
+
   // The help window, made hidden with this window and owned by it.
   TForm2* Form2 = nullptr;
 
@@ -149,6 +158,11 @@ class TForm1 : public QWidget, public EditorState {
   void Image1MouseDown(Qt::MouseButton button, std::int32_t x, std::int32_t y);
   void Image1MouseMove(std::int32_t x, std::int32_t y);
   void Image1MouseUp();
+  // The picture's mouse events as the current tool takes them; the pen's
+  // go to the handlers above.
+  void ToolPress(Qt::MouseButton button, std::int32_t x, std::int32_t y, Qt::KeyboardModifiers modifiers);
+  void ToolMove(std::int32_t x, std::int32_t y);
+  void ToolRelease();
   // The eyedropper: the pen of `button` takes the colour of the pixel at
   // view position (x, y); outside the picture nothing changes.
   void PickPenColor(Qt::MouseButton button, std::int32_t x, std::int32_t y);
@@ -197,6 +211,11 @@ class TForm1 : public QWidget, public EditorState {
   // The pixel the stroke painted last, which the next move joins with a
   // line; none before the first.
   std::optional<PixelPoint> lastPainted_;
+  // A line or rectangle being dragged: where it started, and whether it is
+  // filled.
+  PixelPoint shapeStart_;
+  bool shapeFilled_ = false;
+  void DrawShape(PixelPoint to);
   Anchors* anchors_ = nullptr;
 };
 

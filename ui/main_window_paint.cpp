@@ -1,7 +1,9 @@
 // Painting with the three pens, and Fill.
 
+#include "core/bucket_fill.h"
 #include "core/drawing.h"
 #include "core/picture.h"
+#include "ui/edit_history.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/view_mapping.h"
@@ -38,6 +40,76 @@ void TForm1::Image1MouseUp() {
   // Releasing any button ends painting, even with another still held.
   ActiveButton = -1;
   lastPainted_.reset();
+}
+
+void TForm1::ToolPress(Qt::MouseButton button, std::int32_t x, std::int32_t y, Qt::KeyboardModifiers modifiers) {
+  // Alt+click picks the pixel's colour for that button's pen with any tool.
+  if (CurrentTool == Tool::kEyedropper || (modifiers & Qt::AltModifier)) {
+    PickPenColor(button, x, y);
+    return;
+  }
+  const int pen = PenIndexFor(button);
+  if (pen < 0) return;
+  const std::int32_t zoom = Zoom();
+  const PixelPoint at{ViewToPixel(x, zoom), ViewToPixel(y, zoom)};
+  switch (CurrentTool) {
+    case Tool::kBucket: {
+      const StepScope step(History, tr("Bucket Fill"));
+      if (x >= 0 && y >= 0) BucketFill(GetPicture(), at, PenColors[static_cast<std::size_t>(pen)]);
+      return;
+    }
+    case Tool::kLine:
+    case Tool::kRectangle:
+      if (!strokeOpen_) {
+        History->Begin(CurrentTool == Tool::kLine ? tr("Line") : tr("Rectangle"));
+        strokeOpen_ = true;
+      }
+      ActiveButton = pen;
+      shapeStart_ = at;
+      shapeFilled_ = (modifiers & Qt::ShiftModifier) != 0;
+      DrawShape(at);
+      return;
+    default:
+      // The pen: one step from the press that starts painting to the
+      // release that ends it.
+      if (!strokeOpen_) {
+        History->Begin(tr("Paint"));
+        strokeOpen_ = true;
+      }
+      Image1MouseDown(button, x, y);
+      return;
+  }
+}
+
+void TForm1::ToolMove(std::int32_t x, std::int32_t y) {
+  if (CurrentTool == Tool::kLine || CurrentTool == Tool::kRectangle) {
+    if (ActiveButton == -1) return;
+    const std::int32_t zoom = Zoom();
+    // The shape so far goes, and the one to the new place is drawn.
+    History->RevertOpenStep();
+    DrawShape(PixelPoint{ViewToPixel(x, zoom), ViewToPixel(y, zoom)});
+    return;
+  }
+  Image1MouseMove(x, y);
+}
+
+void TForm1::ToolRelease() {
+  Image1MouseUp();
+  if (strokeOpen_) {
+    strokeOpen_ = false;
+    History->End();
+  }
+}
+
+void TForm1::DrawShape(PixelPoint to) {
+  const ColorValue pen = PenColors.at(ActiveButton);
+  if (CurrentTool == Tool::kLine) {
+    DrawLine(GetPicture(), shapeStart_, to, pen);
+  } else if (shapeFilled_) {
+    DrawFilledRect(GetPicture(), shapeStart_, to, pen);
+  } else {
+    DrawRectOutline(GetPicture(), shapeStart_, to, pen);
+  }
 }
 
 void TForm1::PickPenColor(Qt::MouseButton button, std::int32_t x, std::int32_t y) {

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <QMimeData>
 #include <QPushButton>
@@ -145,7 +146,7 @@ class EditorWindowTest : public QObject {
       for (QAction* a : window_->menuBar()->actions()) titles << a->text();
       return titles;
     }();
-    QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Help"}));
+    QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Tools", "&Help"}));
     QCOMPARE(window_->SaveAction->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(window_->OpenAction->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(window_->NewAction->shortcut(), QKeySequence(QKeySequence::New));
@@ -155,7 +156,10 @@ class EditorWindowTest : public QObject {
     QCOMPARE(Form()->size(), QSize(717, 542));
     QCOMPARE(Form()->y(), window_->menuBar()->height());
     QCOMPARE(Form()->Button2->geometry(), QRect(320, 8, 241, 41));
-    QCOMPARE(window_->height(), 542 + window_->menuBar()->height() + window_->statusBar()->height());
+    auto* tools = window_->findChild<QToolBar*>("ToolBar");
+    QVERIFY(tools != nullptr);
+    QCOMPARE(window_->height(), 542 + window_->menuBar()->height() + tools->height() + window_->statusBar()->height());
+    QVERIFY(tools->y() > Form()->geometry().bottom());  // below the layout
     // Made smaller, the window stops where the controls would overlap.
     window_->resize(300, 200);
     QCOMPARE(Form()->width(), 717);
@@ -253,6 +257,63 @@ class EditorWindowTest : public QObject {
     // Below 4 screen pixels a picture pixel, no grid.
     Form()->TrackBar1->setValue(3);
     QCOMPARE(shown(3, 1), qRgb(0x56, 0x34, 0x12));
+  }
+
+  // The tools through real events, each one undo step.
+  void tools() {
+    // An enclosed area: a black ring around (2, 2) on white.
+    Form()->Edit2->setText("6");
+    Form()->Edit1->setText("6");
+    for (int i = 1; i <= 3; ++i) {
+      Pic().SetPixel(i, 1, kBlack);
+      Pic().SetPixel(i, 3, kBlack);
+      Pic().SetPixel(1, i, kBlack);
+      Pic().SetPixel(3, i, kBlack);
+    }
+    const int steps = Form()->History->Stack()->count();
+    QTest::keyClick(window_.get(), Qt::Key_G);  // the bucket
+    QCOMPARE(Form()->CurrentTool, Tool::kBucket);
+    QTest::mouseClick(Form()->Swatches[kRedSwatch], Qt::LeftButton, {}, QPoint(12, 12));
+    QTest::mouseClick(Form()->Image1, Qt::LeftButton, {}, QPoint(2 * 6 + 1, 2 * 6 + 1));
+    QCOMPARE(Pic().GetPixel(2, 2), kRed);
+    QCOMPARE(Pic().GetPixel(0, 0), kWhite);  // outside the ring
+    QCOMPARE(Form()->History->Stack()->count(), steps + 1);
+    QCOMPARE(Form()->History->UndoAction()->text(), QString("&Undo Bucket Fill"));
+
+    // A line follows the mouse: only its last place stays.
+    window_->LineAction->trigger();
+    QTest::mousePress(Form()->Image1, Qt::LeftButton, {}, QPoint(1, 31));  // (0, 5)
+    for (const QPoint p : {QPoint(13, 31), QPoint(31, 13), QPoint(31, 31)}) {
+      QMouseEvent move(QEvent::MouseMove, p, Form()->Image1->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QCoreApplication::sendEvent(Form()->Image1, &move);
+    }
+    QTest::mouseRelease(Form()->Image1, Qt::LeftButton, {}, QPoint(31, 31));  // (5, 5)
+    for (int x = 0; x <= 5; ++x) QCOMPARE(Pic().GetPixel(x, 5), kRed);
+    QCOMPARE(Pic().GetPixel(5, 2), kWhite);  // the line to (5, 2) was taken back
+    QCOMPARE(Form()->History->Stack()->count(), steps + 2);
+
+    // A rectangle, filled with Shift; the eyedropper.
+    QTest::keyClick(window_.get(), Qt::Key_R);
+    QTest::mousePress(Form()->Image1, Qt::LeftButton, Qt::ShiftModifier, QPoint(25, 1));  // (4, 0)
+    QMouseEvent drag(QEvent::MouseMove, QPointF(31, 7), Form()->Image1->mapToGlobal(QPointF(31, 7)), Qt::NoButton,
+                     Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(Form()->Image1, &drag);
+    QTest::mouseRelease(Form()->Image1, Qt::LeftButton, Qt::ShiftModifier, QPoint(31, 7));  // (5, 1)
+    for (const QPoint p : {QPoint(4, 0), QPoint(5, 0), QPoint(4, 1), QPoint(5, 1)}) QCOMPARE(Pic().GetPixel(p.x(), p.y()), kRed);
+    QCOMPARE(Pic().GetPixel(3, 0), kWhite);
+    QTest::keyClick(window_.get(), Qt::Key_I);
+    QTest::mouseClick(Form()->Image1, Qt::MiddleButton, {}, QPoint(13, 13));  // (2, 2), red
+    QCOMPARE(Form()->PenColors[2], kRed);
+    QCOMPARE(Form()->History->Stack()->count(), steps + 3);  // picking is no step
+    // Each undo takes one tool's work back.
+    Form()->History->UndoAction()->trigger();
+    Form()->History->UndoAction()->trigger();
+    QCOMPARE(Pic().GetPixel(3, 5), kWhite);
+    Form()->History->UndoAction()->trigger();
+    QCOMPARE(Pic().GetPixel(2, 2), kWhite);
+    window_->PenAction->trigger();
+    QCOMPARE(Form()->CurrentTool, Tool::kPen);
   }
 
   void titleShowsTheDocumentAndItsChanges() {
