@@ -30,6 +30,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   BuildEditMenu();
   BuildViewMenu();
   BuildToolsMenu();
+  BuildSwatchesMenu();
   BuildHelpMenu();
   BuildStatusBar();
   // The menu bar above the layout and the status bar below it leave its

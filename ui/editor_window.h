@@ -95,6 +95,16 @@ class EditorWindow : public QMainWindow {
   QAction* LineAction = nullptr;
   QAction* RectangleAction = nullptr;
   QAction* EyedropperAction = nullptr;
+  QAction* ImportPaletteAction = nullptr;
+  QAction* ExportPaletteAction = nullptr;
+  QAction* ResetColoursAction = nullptr;
+
+  // Swatches > Import and Export Palette: GIMP .gpl, JASC-PAL .pal, or a
+  // list of #RRGGBB lines. A palette fills the swatches from the first; a
+  // file that cannot be read changes nothing (Failure naming the file and
+  // the line).
+  void ImportPalette(const QString& path);
+  void ExportPalette(const QString& path);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -108,6 +118,7 @@ class EditorWindow : public QMainWindow {
   void BuildEditMenu();
   void BuildViewMenu();
   void BuildToolsMenu();
+  void BuildSwatchesMenu();
   void BuildHelpMenu();
   void BuildStatusBar();
   void ShowPixelUnderCursor(int viewX, int viewY);

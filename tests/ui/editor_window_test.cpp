@@ -146,7 +146,7 @@ class EditorWindowTest : public QObject {
       for (QAction* a : window_->menuBar()->actions()) titles << a->text();
       return titles;
     }();
-    QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Tools", "&Help"}));
+    QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Tools", "&Swatches", "&Help"}));
     QCOMPARE(window_->SaveAction->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(window_->OpenAction->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(window_->NewAction->shortcut(), QKeySequence(QKeySequence::New));
@@ -314,6 +314,49 @@ class EditorWindowTest : public QObject {
     QCOMPARE(Pic().GetPixel(2, 2), kWhite);
     window_->PenAction->trigger();
     QCOMPARE(Form()->CurrentTool, Tool::kPen);
+  }
+
+  void palettes() {
+    auto write = [this](const QString& name, const QByteArray& text) {
+      QFile file(File(name));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(text);
+    };
+    auto colours = [this] {
+      std::vector<ColorValue> c;
+      for (int n = 0; n < kSwatchCount; ++n) c.push_back(Form()->Swatches[n]->Color());
+      return c;
+    };
+    // Three formats; a shorter palette fills from the first swatch.
+    write("three.gpl", "GIMP Palette\nName: three\n# a comment\n255 0 0 red\n0 255 0\n0 0 255\n");
+    window_->ImportPalette(File("three.gpl"));
+    QCOMPARE(Form()->Swatches[0]->Color(), ColorValue{0x0000FF});
+    QCOMPARE(Form()->Swatches[2]->Color(), ColorValue{0xFF0000});
+    QCOMPARE(Form()->Swatches[3]->Color(), DefaultSwatchColor(3));
+    write("two.pal", "JASC-PAL\r\n0100\r\n2\r\n1 2 3\r\n4 5 6\r\n");
+    window_->ImportPalette(File("two.pal"));
+    QCOMPARE(Form()->Swatches[1]->Color(), ColorValue{0x060504});
+    write("list.txt", "#abcdef\n#123456\n");
+    window_->ImportPalette(File("list.txt"));
+    QCOMPARE(Form()->Swatches[0]->Color(), ColorValue{0xEFCDAB});
+
+    // A broken file: a report naming the file and the line, nothing changed.
+    const std::vector<ColorValue> before = colours();
+    write("bad.gpl", "GIMP Palette\n1 2 3\n1 2\n");
+    QVERIFY(!RunGuarded([&] { window_->ImportPalette(File("bad.gpl")); }));
+    QCOMPARE(reports_.size(), 1);
+    QVERIFY2(reports_.front().startsWith("bad.gpl: line 3"), qPrintable(reports_.front()));
+    reports_.clear();
+    QCOMPARE(colours(), before);
+
+    // Exported and read back, each format.
+    for (const QString& name : {QString("out.gpl"), QString("out.pal"), QString("out.txt")}) {
+      window_->ExportPalette(File(name));
+      window_->ResetColoursAction->trigger();
+      QCOMPARE(Form()->Swatches[0]->Color(), DefaultSwatchColor(0));
+      window_->ImportPalette(File(name));
+      QCOMPARE(colours(), before);
+    }
   }
 
   void titleShowsTheDocumentAndItsChanges() {

@@ -1,0 +1,89 @@
+// Swatches: the sixteen swatch colours from and to palette files, and back
+// to their default colours.
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <array>
+#include <string>
+
+#include "core/failure.h"
+#include "core/palette_files.h"
+#include "platform/atomic_file.h"
+#include "ui/editor_window.h"
+#include "ui/failure_report.h"
+#include "ui/image_view.h"
+#include "ui/main_window.h"
+#include "ui/swatch_panel.h"
+
+namespace tessaline {
+namespace {
+
+const QStringList kPaletteFilters = {QStringLiteral("GIMP palette (*.gpl)"), QStringLiteral("JASC palette (*.pal)"),
+                                     QStringLiteral("Colour list (*.txt *.hex)"), QStringLiteral("All files (*)")};
+
+std::string FileName(const QString& path) { return QFile::encodeName(QFileInfo(path).fileName()).toStdString(); }
+
+}  // namespace
+
+void EditorWindow::BuildSwatchesMenu() {
+  QMenu* menu = menuBar()->addMenu(tr("&Swatches"));
+  ImportPaletteAction = menu->addAction(tr("&Import Palette..."), this, [this] {
+    RunGuarded([this] {
+      if (const auto path = Dialogs.open(this, tr("Import Palette"), kPaletteFilters)) ImportPalette(*path);
+    });
+  });
+  ExportPaletteAction = menu->addAction(tr("&Export Palette..."), this, [this] {
+    RunGuarded([this] {
+      QString filter = kPaletteFilters.front();
+      if (const auto path = Dialogs.save(this, tr("Export Palette"), kPaletteFilters, &filter)) ExportPalette(*path);
+    });
+  });
+  ResetColoursAction = menu->addAction(tr("&Reset to Default Colours"), this, [this] {
+    for (int n = 0; n < kSwatchCount; ++n)
+      if (form_->Swatches[n] != nullptr) form_->Swatches[n]->SetColor(n == kTransparentSwatch ? TransparentMarker : DefaultSwatchColor(n));
+    form_->Image1->update();
+  });
+}
+
+void EditorWindow::ImportPalette(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isFile()) throw Failure(FileName(path) + " is not a regular file");
+  if (info.size() > static_cast<qint64>(kMaxPaletteFileBytes)) throw Failure(FileName(path) + ": the file is too large");
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw Failure(FileName(path) + ": " + file.errorString().toStdString());
+  const QByteArray text = file.readAll();
+  std::vector<ColorValue> colors;
+  try {
+    colors = ReadPalette(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+  } catch (const Failure& failure) {
+    throw Failure(FileName(path) + ": " + failure.what());
+  }
+  // Nothing changes until the whole file has been read.
+  std::array<ColorValue, kSwatchColorCount> swatches{};
+  for (int n = 0; n < kSwatchCount; ++n) swatches[static_cast<std::size_t>(n)] = form_->Swatches[n]->Color();
+  const std::size_t left = PutPaletteInSwatches(colors, swatches);
+  for (int n = 0; n < kSwatchCount; ++n) form_->Swatches[n]->SetColor(swatches[static_cast<std::size_t>(n)]);
+  form_->Image1->update();  // the transparent colour may have changed
+  if (left > 0) {
+    statusBar()->showMessage(tr("%1 colours of the palette did not fit in the sixteen swatches").arg(left), 8000);
+  }
+}
+
+void EditorWindow::ExportPalette(const QString& path) {
+  std::array<ColorValue, kSwatchColorCount> swatches{};
+  for (int n = 0; n < kSwatchCount; ++n) swatches[static_cast<std::size_t>(n)] = form_->Swatches[n]->Color();
+  const std::string name = FileName(path);
+  const std::string text = WritePalette(PaletteFormatForFileName(name), swatches);
+  try {
+    WriteFileAtomically(QFile::encodeName(path).toStdString(),
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  } catch (const Failure& failure) {
+    throw Failure(name + ": " + failure.what());
+  }
+}
+
+}  // namespace tessaline
