@@ -32,8 +32,9 @@ char* WriteLiteral(char* p, std::uint64_t value) {
 }  // namespace
 
 StatementLines WriteDimgrobStatement(std::string_view widthText, std::string_view heightText,
-                                     const Picture& picture, ColorValue transparentColor) {
-  const std::string_view head = "DIMGROB_P(G?, ";
+                                     const Picture& picture, ColorValue transparentColor, std::string_view graphic) {
+  const std::string headText = "DIMGROB_P(" + std::string(graphic) + ", ";
+  const std::string_view head = headText;
   const std::size_t pixelCount = picture.Pixels().size();
   const std::size_t literalCount = (pixelCount + 3) / 4;
   // Every full line but the first holds at least twelve literals (three

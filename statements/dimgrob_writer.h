@@ -26,8 +26,12 @@ inline constexpr std::size_t kDimgrobLineBreakAfter = 256;
 // The width and height texts go into the header exactly as given; the pixels
 // follow the Picture's real size. Pixels equal to transparentColor are
 // written transparent.
+// `graphic` is the graphic variable the header names: "G?" (the user
+// replaces the "?" in the calculator) unless the user chose G0 to G9.
+inline constexpr std::string_view kAnyGraphic = "G?";
 StatementLines WriteDimgrobStatement(std::string_view widthText, std::string_view heightText,
-                                     const Picture& picture, ColorValue transparentColor);
+                                     const Picture& picture, ColorValue transparentColor,
+                                     std::string_view graphic = kAnyGraphic);
 
 // The same statement handed out in pieces of about `chunk` characters, each
 // line followed by `lineBreak` (the last included): the bytes of

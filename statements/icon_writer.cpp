@@ -40,7 +40,7 @@ EncodedPng EncodeIconPng(const std::vector<unsigned char>& rgba, std::int32_t wi
   }
 }
 
-std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor) {
+std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor, std::string_view name) {
   try {
     EncodedPng png;
     // A PNG cannot have a width or height of 0: a picture without pixels
@@ -48,10 +48,11 @@ std::string WriteIconStatement(const Picture& picture, ColorValue transparentCol
     if (!picture.IsEmpty()) {
       png = EncodeIconPng(IconRgba(picture, transparentColor), picture.GetWidth(), picture.GetHeight());
     }
-    std::string text(kIconHead.size() + 2 * png.size + 1, '\0');
+    const std::string head = "ICON " + std::string(name) + " ";
+    std::string text(head.size() + 2 * png.size + 1, '\0');
     char* p = text.data();
-    std::memcpy(p, kIconHead.data(), kIconHead.size());
-    p += kIconHead.size();
+    std::memcpy(p, head.data(), head.size());
+    p += head.size();
     for (std::size_t i = 0; i < png.size; ++i, p += 2) std::memcpy(p, kHexPairs[png.bytes[i]].data(), 2);
     *p = ';';
     return text;

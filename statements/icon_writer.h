@@ -21,6 +21,7 @@
 namespace tessaline {
 
 inline constexpr std::string_view kIconHead = "ICON name ";
+inline constexpr std::string_view kIconName = "name";
 
 // What WriteIconStatement throws when the PNG encoder fails.
 inline constexpr const char* kIconStatementFailed = "The ICON statement could not be made";
@@ -30,7 +31,9 @@ inline constexpr const char* kIconStatementFailed = "The ICON statement could no
 // gives the head followed by ";". Throws Failure(kIconStatementFailed) when
 // the PNG encoder fails, and OutOfResources when the statement's own
 // buffers cannot be had; no part of a statement is handed back then.
-std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor);
+// `name` is the ICON's name ("name" unless the user chose another).
+std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor,
+                               std::string_view name = kIconName);
 
 // The two halves of the statement for callers that write it out piece by
 // piece (the converter): the encoder's input for the Picture, four bytes a

@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+#include "ui/statement_options.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -47,6 +49,7 @@ class EditorWindow : public QMainWindow {
 
   TForm1* Form() const { return form_; }
   FileDialogs Dialogs = StandardFileDialogs();
+  StatementOptionsChooser ChooseStatementOptions = ChooseStatementOptionsWithDialog;
 
   // --- The document.
   // The file the picture was opened from or saved to; empty for a new one.
@@ -95,6 +98,7 @@ class EditorWindow : public QMainWindow {
   QAction* LineAction = nullptr;
   QAction* RectangleAction = nullptr;
   QAction* EyedropperAction = nullptr;
+  QAction* StatementOptionsAction = nullptr;
   QAction* ImportPaletteAction = nullptr;
   QAction* ExportPaletteAction = nullptr;
   QAction* ResetColoursAction = nullptr;

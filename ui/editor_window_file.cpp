@@ -230,11 +230,11 @@ bool EditorWindow::ExportStatement() {
     const Picture& picture = form_->GetPicture();
     std::string text;
     if (filter == kIconFilter) {
-      text = WriteIconStatement(picture, form_->TransparentColor());
+      text = WriteIconStatement(picture, form_->TransparentColor(), form_->Names.icon.toStdString());
     } else {
       const StatementLines lines = WriteDimgrobStatement(std::to_string(picture.GetWidth()),
                                                          std::to_string(picture.GetHeight()), picture,
-                                                         form_->TransparentColor());
+                                                         form_->TransparentColor(), form_->Names.graphic.toStdString());
       // As on the clipboard: CR LF after every line, the last included.
       text = lines.Joined("\r\n");
     }

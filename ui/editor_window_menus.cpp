@@ -20,6 +20,15 @@ void EditorWindow::BuildEditMenu() {
   QMenu* menu = menuBar()->addMenu(tr("&Edit"));
   menu->addAction(form_->History->UndoAction());
   menu->addAction(form_->History->RedoAction());
+  menu->addSeparator();
+  StatementOptionsAction = menu->addAction(tr("Statement &Options..."), this, [this] {
+    RunGuarded([this] {
+      const auto chosen = ChooseStatementOptions(this, form_->Names);
+      if (!chosen || *chosen == form_->Names) return;
+      form_->Names = *chosen;
+      form_->WriteStatementNames();
+    });
+  });
 }
 
 void EditorWindow::BuildViewMenu() {

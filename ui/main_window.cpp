@@ -253,6 +253,7 @@ void TForm1::FormCreate() {
   TrackBar1Change();
   OpenSettings();  // before the swatches take their start colours from it
   CreateSwatches();
+  ReadStatementNames();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

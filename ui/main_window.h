@@ -33,6 +33,7 @@
 #include "ui/color_picker.h"
 #include "ui/picture_file_dialog.h"
 #include "ui/settings_store.h"
+#include "ui/statement_options.h"
 
 class QGroupBox;
 class QLabel;
@@ -124,6 +125,15 @@ class TForm1 : public QWidget, public EditorState {
   ClipboardImageReader ClipboardImage = ImageOnClipboard;
 
   Tool CurrentTool = Tool::kPen;
+  // The names the statements carry (Edit > Statement Options), kept in the
+  // settings file's [Statement] section; the defaults give the statements
+  // as they always were.
+  StatementNames Names;
+  // Loads them from SettingsFile; a stored name that is no valid name gives
+  // the default.
+  void ReadStatementNames();
+  // Stores them in SettingsFile.
+  void WriteStatementNames();
 
   // The help window, made hidden with this window and owned by it.
   TForm2* Form2 = nullptr;

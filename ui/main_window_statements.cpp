@@ -11,6 +11,7 @@
 #include "core/failure.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/icon_writer.h"
+#include "statements/statement_names.h"
 #include "statements/statement_reader.h"
 #include "ui/main_window.h"
 #include "ui/memo_edit.h"
@@ -67,7 +68,8 @@ void TForm1::Button2Click() {
   // ("abc", "007", "$10"), so it always describes the pixels after it.
   const std::string width = std::to_string(GetPicture().GetWidth());
   const std::string height = std::to_string(GetPicture().GetHeight());
-  StatementLines lines = WriteDimgrobStatement(width, height, GetPicture(), TransparentSwatchColor(Swatches));
+  StatementLines lines =
+      WriteDimgrobStatement(width, height, GetPicture(), TransparentSwatchColor(Swatches), Names.graphic.toStdString());
   // Memo1 holds its lines each followed by a line break, the last one
   // included; the clipboard gets the same text with CR LF breaks. Both come
   // straight from the lines rather than from reading Memo1 back.
@@ -103,13 +105,29 @@ void TForm1::Button5Click() {
   // A failure of the PNG encoder raises "The ICON statement could not be
   // made" for the failure report before Memo1 or the clipboard is touched,
   // so both keep what they held.
-  const std::string statement = WriteIconStatement(GetPicture(), TransparentSwatchColor(Swatches));
+  const std::string statement =
+      WriteIconStatement(GetPicture(), TransparentSwatchColor(Swatches), Names.icon.toStdString());
   // One line with no break after it: Memo1 holds exactly the statement, and
   // the clipboard exactly the same text. Both come from the statement
   // itself rather than from reading Memo1 back.
   const auto size = static_cast<qsizetype>(statement.size());
   Memo1->setPlainText(QString::fromLatin1(statement.data(), size));
   CopyMemoText(QByteArray(statement.data(), size));
+}
+
+void TForm1::ReadStatementNames() {
+  Names = StatementNames{};
+  if (!SettingsFile) return;
+  const std::string graphic = SettingsFile->ReadString("Statement", "graphic", kAnyGraphic);
+  const std::string icon = SettingsFile->ReadString("Statement", "icon", kIconName);
+  if (IsGraphicName(graphic)) Names.graphic = QString::fromStdString(graphic);
+  if (IsIconName(icon)) Names.icon = QString::fromStdString(icon);
+}
+
+void TForm1::WriteStatementNames() {
+  if (!SettingsFile) throw Failure("The settings file is not open");
+  SettingsFile->WriteString("Statement", "graphic", Names.graphic.toStdString());
+  SettingsFile->WriteString("Statement", "icon", Names.icon.toStdString());
 }
 
 }  // namespace tessaline

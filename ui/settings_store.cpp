@@ -174,7 +174,21 @@ std::int32_t IniSettingsStore::ReadInteger(std::string_view section, std::string
   return TextToInt(*text).value_or(defaultValue);
 }
 
+std::string IniSettingsStore::ReadString(std::string_view section, std::string_view name,
+                                         std::string_view defaultValue) const {
+  const std::optional<std::string_view> text = text_.Find(section, name);
+  return std::string(text ? *text : defaultValue);
+}
+
 void IniSettingsStore::WriteInteger(std::string_view section, std::string_view name, std::int32_t value) {
+  WriteText(section, name, std::to_string(value));
+}
+
+void IniSettingsStore::WriteString(std::string_view section, std::string_view name, std::string_view value) {
+  WriteText(section, name, std::string(value));
+}
+
+void IniSettingsStore::WriteText(std::string_view section, std::string_view name, const std::string& value) {
   // A save that fails where the section was still missing failed to create
   // it; one into an existing section failed to store the value.
   const auto saveFailure = [&](bool creatingSection) {
@@ -193,7 +207,7 @@ void IniSettingsStore::WriteInteger(std::string_view section, std::string_view n
 
   IniText changed(contents.bytes);
   const bool creatingSection = !changed.HasSection(section);
-  changed.Set(section, name, std::to_string(value));
+  changed.Set(section, name, value);
   // A file grown past the limit could not be read back at the next start.
   const std::string text = changed.Text();
   if (text.size() > kMaxSettingsFileSize || !SaveSettingsFile(*file, text)) throw saveFailure(creatingSection);

@@ -59,6 +59,12 @@ class SettingsStore {
   // read back). After a failure the store is as before the call.
   virtual void WriteInteger(std::string_view section, std::string_view name, std::int32_t value) = 0;
 
+  // The same for text values (written as they are; the text must be one
+  // line).
+  virtual std::string ReadString(std::string_view section, std::string_view name,
+                                 std::string_view defaultValue) const = 0;
+  virtual void WriteString(std::string_view section, std::string_view name, std::string_view value) = 0;
+
   // Closes the key. Reads give their defaults and writes fail until the next
   // Open.
   virtual void Release() = 0;
@@ -87,6 +93,9 @@ class IniSettingsStore final : public SettingsStore {
   std::int32_t ReadInteger(std::string_view section, std::string_view name,
                            std::int32_t defaultValue) const override;
   void WriteInteger(std::string_view section, std::string_view name, std::int32_t value) override;
+  std::string ReadString(std::string_view section, std::string_view name,
+                         std::string_view defaultValue) const override;
+  void WriteString(std::string_view section, std::string_view name, std::string_view value) override;
   void Release() override;
 
   // The open key's file; empty while no key is open. When it is a symbolic
@@ -95,6 +104,8 @@ class IniSettingsStore final : public SettingsStore {
   const std::string& FilePath() const { return path_; }
 
  private:
+  void WriteText(std::string_view section, std::string_view name, const std::string& text);
+
   std::string folder_;
   std::string path_;
   // What the reads give: the file's text as read at Open, or as last saved.

@@ -192,3 +192,35 @@ TEST(WriteDimgrobStatementTo, GivesTheJoinedLinesInPieces) {
 
 }  // namespace
 }  // namespace tessaline
+
+#include "statements/icon_writer.h"
+#include "statements/statement_names.h"
+
+namespace tessaline {
+namespace {
+
+TEST(StatementNames, GraphicVariablesAndIconNames) {
+  for (const std::string_view good : {"G?", "G0", "G9"}) EXPECT_TRUE(IsGraphicName(good)) << good;
+  for (const std::string_view bad : {"", "G", "G10", "g1", "H1", "G?1", "Gx"}) EXPECT_FALSE(IsGraphicName(bad)) << bad;
+  for (const std::string_view good : {"name", "Sprite2", "A", "abcdefghijklmnopqrstuvwxyz012345"})
+    EXPECT_TRUE(IsIconName(good)) << good;
+  for (const std::string_view bad : {"", "two words", "semi;colon", "under_score", "abcdefghijklmnopqrstuvwxyz0123456"})
+    EXPECT_FALSE(IsIconName(bad)) << bad;
+}
+
+// The names go into the statements as chosen; left at their defaults, the
+// statements are exactly those written without them.
+TEST(StatementNames, GoIntoTheStatements) {
+  Picture picture;
+  picture.Replace(2, 1, {0x000000, 0x0000FF});
+  EXPECT_EQ(WriteDimgrobStatement("2", "1", picture, TransparentMarker, "G7").Joined("\n"),
+            "DIMGROB_P(G7, 2, 1, {#7C000000:64h });\n");
+  EXPECT_EQ(WriteDimgrobStatement("2", "1", picture, TransparentMarker).Joined("\n"),
+            WriteDimgrobStatement("2", "1", picture, TransparentMarker, "G?").Joined("\n"));
+  const std::string icon = WriteIconStatement(picture, TransparentMarker, "sprite");
+  EXPECT_EQ(icon.substr(0, 14), "ICON sprite 89");
+  EXPECT_EQ(WriteIconStatement(picture, TransparentMarker), "ICON name " + icon.substr(12));
+}
+
+}  // namespace
+}  // namespace tessaline

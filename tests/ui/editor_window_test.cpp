@@ -359,6 +359,37 @@ class EditorWindowTest : public QObject {
     }
   }
 
+  // Edit > Statement Options: the names go into the written statements and
+  // into the settings file's section of their own, and come back at the
+  // next start.
+  void statementOptions() {
+    window_->ChooseStatementOptions = [](QWidget*, const StatementNames&) -> std::optional<StatementNames> {
+      return StatementNames{"G3", "sprite"};
+    };
+    window_->StatementOptionsAction->trigger();
+    QTest::mouseClick(Form()->Button2, Qt::LeftButton);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith("DIMGROB_P(G3, 10, 10, {"));
+    QTest::mouseClick(Form()->Button5, Qt::LeftButton);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith("ICON sprite 89504E47"));
+    saveAnswers_ = {SaveAnswer::kDiscard};
+    QVERIFY(TryClose());
+    NewWindow();
+    QCOMPARE(Form()->Names, (StatementNames{"G3", "sprite"}));
+    // Back to the defaults for the other tests, and a cancelled dialog
+    // changes nothing.
+    window_->ChooseStatementOptions = [](QWidget*, const StatementNames&) -> std::optional<StatementNames> {
+      return StatementNames{};
+    };
+    window_->StatementOptionsAction->trigger();
+    window_->ChooseStatementOptions = [](QWidget*, const StatementNames&) -> std::optional<StatementNames> {
+      return std::nullopt;
+    };
+    window_->StatementOptionsAction->trigger();
+    QCOMPARE(Form()->Names, StatementNames{});
+    QTest::mouseClick(Form()->Button2, Qt::LeftButton);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith("DIMGROB_P(G?, 10, 10, {"));
+  }
+
   void titleShowsTheDocumentAndItsChanges() {
     QCOMPARE(window_->windowTitle(), QString("Untitled[*] - Tessaline"));
     QVERIFY(!window_->isWindowModified());
