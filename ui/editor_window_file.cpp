@@ -55,12 +55,16 @@ QSettings RecentStore() {
                    QSettings::IniFormat);
 }
 
-// The first bytes tell a picture file from a text.
+// The first bytes tell a picture file from a text. Anything but a regular
+// file goes to the picture loader, which refuses it without opening it: a
+// pipe would keep the window waiting for a writer.
 bool IsPictureFile(const QString& path) {
+  if (!QFileInfo(path).isFile()) return true;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return true;  // the loader says why it cannot be read
   const QByteArray head = file.read(8);
-  return head.startsWith("BM") || head.startsWith("\x89PNG");
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size()));
+  return head.startsWith("BM") || LooksLikePng(bytes);
 }
 
 }  // namespace

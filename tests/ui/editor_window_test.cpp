@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QUndoStack>
 #include <QUrl>
+#include <sys/stat.h>
 #include <memory>
 #include <vector>
 
@@ -455,6 +456,16 @@ class EditorWindowTest : public QObject {
     QCOMPARE(reports_, QStringList{"sprite.txt: The text holds no DIMGROB_P or ICON statement."});
     reports_.clear();
     QCOMPARE(Pic().GetWidth(), 2);
+  }
+
+  // Opening a pipe (File > Open, a drop, the command line) never waits for
+  // a writer: it is refused by its type.
+  void openPipe() {
+    const QString path = File("pipe.txt");
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QVERIFY(!window_->OpenFile(path));
+    QCOMPARE(reports_, QStringList{"pipe.txt is not a regular file."});
+    reports_.clear();
   }
 
   void exportStatements() {
