@@ -6,7 +6,9 @@ import select
 import subprocess
 import time
 
-WINDOW_TITLE = "Tessaline$"
+# The main window's title names the document ("Untitled - Tessaline"); a
+# message box's is "Tessaline" alone, so it is never taken for the window.
+WINDOW_TITLE = " - Tessaline$"
 # The menu bar stands above the window's layout; controls are clicked at
 # their layout place moved down by this much. Any menu bar from 1 to 40
 # pixels high still lands inside the controls clicked.

@@ -62,6 +62,10 @@ def main():
         time.sleep(0.5)  # let the write finish; it is atomic, so this is only for quiet
         first.send_signal(signal.SIGKILL)
         first.wait(timeout=10)
+        # The X server drops the dead editor's window once it sees the
+        # connection closed; until then a search could still find it.
+        wait_for("the killed editor's window to go",
+                 lambda: not run(["xdotool", "search", "--onlyvisible", "--name", "Tessaline"], env).stdout.split(), 10)
 
         second = subprocess.Popen([editor_path], env=env, stdin=subprocess.DEVNULL)
         find_window(second, env)
