@@ -198,6 +198,13 @@ void TForm1::BuildControls() {
   Button5 = Control<QPushButton>(controls, "Button5");
 
   Button10->raise();  // drawn above the corner of Memo1 that it covers
+  // The text and its scroll bars keep clear of that corner; the anchors
+  // move both controls together, so the corner keeps its size.
+  const QRect covered = Button10->geometry().intersected(Memo1->geometry());
+  if (!covered.isEmpty()) {
+    Memo1->SetCoveredCorner(QSize(Memo1->geometry().right() - covered.left() + 1,
+                                  Memo1->geometry().bottom() - covered.top() + 1));
+  }
 
   std::vector<QWidget*> chain;
   CollectTabChain(nullptr, controls, chain);

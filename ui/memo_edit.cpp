@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 #include <iterator>
 
@@ -49,6 +50,24 @@ MemoEdit::MemoEdit(QWidget* parent) : QFrame(parent) {
   font.setPixelSize(11);
   setFont(font);
   lines_.resize(1);
+  vScroll_ = new QScrollBar(Qt::Vertical, this);
+  hScroll_ = new QScrollBar(Qt::Horizontal, this);
+  for (QScrollBar* bar : {vScroll_, hScroll_}) {
+    bar->setFocusPolicy(Qt::NoFocus);  // the keys stay with the text
+    bar->setCursor(Qt::ArrowCursor);
+    bar->hide();
+  }
+  connect(vScroll_, &QScrollBar::valueChanged, this, [this](int value) {
+    if (syncingBars_) return;
+    topLine_ = value;
+    update();
+  });
+  connect(hScroll_, &QScrollBar::valueChanged, this, [this](int value) {
+    if (syncingBars_) return;
+    xOffset_ = value;
+    update();
+  });
+  SyncScrollBars();
 }
 
 MemoEdit::~MemoEdit() = default;
@@ -218,7 +237,77 @@ void MemoEdit::ExtendByUnit(TextPosition p) {
 
 int MemoEdit::LineHeight() const { return fontMetrics().lineSpacing(); }
 
-QRect MemoEdit::TextArea() const { return contentsRect().adjusted(kMargin, 0, -kMargin, 0); }
+// The contents less the shown scroll bars and the covered corner's row: a
+// horizontal bar runs along the bottom left of the corner, a vertical one
+// down the right side above it.
+QRect MemoEdit::TextViewport() const {
+  const QRect contents = contentsRect();
+  const int cornerHeight = std::max(0, coveredCorner_.height() - (height() - 1 - contents.bottom()));
+  int bottom = cornerHeight;
+  if (!hScroll_->isHidden()) bottom = std::max(bottom, hScroll_->sizeHint().height());
+  const int right = vScroll_->isHidden() ? 0 : vScroll_->sizeHint().width();
+  return contents.adjusted(0, 0, -right, -bottom);
+}
+
+QRect MemoEdit::TextArea() const { return TextViewport().adjusted(kMargin, 0, -kMargin, 0); }
+
+QRect MemoEdit::LineRect(int line) const {
+  const QRect area = TextArea();
+  return QRect(area.left(), area.top() + (line - topLine_) * LineHeight(), area.width(), LineHeight());
+}
+
+void MemoEdit::SetCoveredCorner(QSize size) {
+  coveredCorner_ = size;
+  CursorMoved();
+}
+
+// The width the longest line needs, the caret after its end included.
+int MemoEdit::LongestLineWidth() {
+  if (!longestKnown_) {
+    longestLine_ = 0;
+    for (const Line& line : lines_) longestLine_ = std::max(longestLine_, Length(line));
+    longestKnown_ = true;
+  }
+  return longestLine_ * CharWidth() + 1;
+}
+
+// Shows the scroll bars the text needs at the area's size and places them.
+// A bar that shows narrows the room for the text, which may call for the
+// other bar as well, so the choice is made twice.
+void MemoEdit::LayoutScrollBars() {
+  const int longest = LongestLineWidth();
+  for (int round = 0; round < 2; ++round) {
+    vScroll_->setHidden(LineCount() <= VisibleLines());
+    hScroll_->setHidden(longest <= TextArea().width());
+  }
+  const QRect contents = contentsRect();
+  const QRect viewport = TextViewport();
+  if (!vScroll_->isHidden()) {
+    const int width = vScroll_->sizeHint().width();
+    vScroll_->setGeometry(contents.right() - width + 1, contents.top(), width, viewport.height());
+  }
+  if (!hScroll_->isHidden()) {
+    const int height = hScroll_->sizeHint().height();
+    const int cornerWidth = std::max(0, coveredCorner_.width() - (width() - 1 - contents.right()));
+    const int right = std::max(cornerWidth, vScroll_->isHidden() ? 0 : vScroll_->width());
+    hScroll_->setGeometry(contents.left(), contents.bottom() - height + 1, contents.width() - right, height);
+  }
+}
+
+// The bars show the part of the text in view.
+void MemoEdit::SyncScrollBars() {
+  syncingBars_ = true;
+  vScroll_->setRange(0, std::max(0, LineCount() - VisibleLines()));
+  vScroll_->setPageStep(VisibleLines());
+  vScroll_->setSingleStep(1);
+  vScroll_->setValue(topLine_);
+  const int width = std::max(1, TextArea().width());
+  hScroll_->setRange(0, std::max(0, LongestLineWidth() - width));
+  hScroll_->setPageStep(width);
+  hScroll_->setSingleStep(CharWidth());
+  hScroll_->setValue(xOffset_);
+  syncingBars_ = false;
+}
 
 int MemoEdit::VisibleLines() const { return std::max(1, TextArea().height() / LineHeight()); }
 
@@ -262,15 +351,22 @@ void MemoEdit::EnsureCursorVisible() {
   const int width = std::max(1, TextArea().width() - 1);
   if (x < xOffset_) xOffset_ = std::max(0, x - width / 3);
   if (x > xOffset_ + width) xOffset_ = x - width + width / 3;
+  // Never scrolled past the text's end, unless the text being composed
+  // reaches further.
+  xOffset_ = std::clamp(xOffset_, 0, std::max({0, LongestLineWidth() - TextArea().width(), x - width}));
+  topLine_ = std::clamp(topLine_, 0, std::max(0, LineCount() - visible));
 }
 
 void MemoEdit::CursorMoved() {
+  LayoutScrollBars();
   EnsureCursorVisible();
+  SyncScrollBars();
   update();
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
 void MemoEdit::Changed() {
+  longestKnown_ = false;
   CursorMoved();
   emit textChanged();
 }
@@ -300,7 +396,7 @@ void MemoEdit::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);  // the frame
   QPainter painter(this);
   const QRect area = TextArea();
-  painter.setClipRect(contentsRect());
+  painter.setClipRect(TextViewport());
   const int ascent = fontMetrics().ascent();
   const int height = LineHeight();
   const int width = CharWidth();
@@ -620,10 +716,11 @@ void MemoEdit::wheelEvent(QWheelEvent* event) {
   const bool sideways = steps.x() != 0 || (event->modifiers() & Qt::ShiftModifier);
   if (sideways) {
     const int delta = steps.x() != 0 ? steps.x() : steps.y();
-    xOffset_ = std::max(0, xOffset_ - delta * fontMetrics().averageCharWidth());
+    xOffset_ = std::clamp(xOffset_ - delta * fontMetrics().averageCharWidth(), 0, hScroll_->maximum());
   } else {
-    topLine_ = std::clamp(topLine_ - steps.y(), 0, std::max(0, LineCount() - 1));
+    topLine_ = std::clamp(topLine_ - steps.y(), 0, vScroll_->maximum());
   }
+  SyncScrollBars();
   update();
   event->accept();
 }
@@ -640,7 +737,9 @@ void MemoEdit::focusOutEvent(QFocusEvent* event) {
 
 void MemoEdit::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
+  LayoutScrollBars();
   EnsureCursorVisible();
+  SyncScrollBars();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #pragma once
-// Memo1's text area: an editable, unwrapped list of lines with no scroll
-// bars (the caret scrolls the text), built for statements of hundreds of
-// thousands of lines.
+// Memo1's text area: an editable, unwrapped list of lines, built for
+// statements of hundreds of thousands of lines. Scroll bars show while the
+// text is taller or wider than the area; the caret scrolls the text too.
+// Another control may cover the area's lower right corner (the window's
+// "Select all" button does): the text and the scroll bars keep clear of it.
 //
 // Why not QPlainTextEdit: its document scans every character it takes in,
 // which for the statement of a 2048 x 2048 picture (24 MB, 87,000 lines)
@@ -36,6 +38,7 @@
 
 class QMenu;
 class QMimeData;
+class QScrollBar;
 
 namespace tessaline {
 
@@ -79,8 +82,20 @@ class MemoEdit : public QFrame {
   TextPosition CursorPosition() const { return cursor_; }
   TextPosition AnchorPosition() const { return anchor_; }
   void SetCursorPosition(TextPosition position, bool keepAnchor = false);
-  // The first line shown.
+  // The first line shown, and how far the text is scrolled sideways in
+  // pixels.
   int TopLine() const { return topLine_; }
+  int HorizontalOffset() const { return xOffset_; }
+
+  // The size of the lower right corner that another control covers,
+  // counted from the area's outer edge; the text is never drawn under it.
+  void SetCoveredCorner(QSize size);
+  // Where the text is drawn, in the area's coordinates.
+  QRect TextViewport() const;
+  // The rectangle of `line` as drawn now (it may lie outside the viewport).
+  QRect LineRect(int line) const;
+  QScrollBar* verticalScrollBar() const { return vScroll_; }
+  QScrollBar* horizontalScrollBar() const { return hScroll_; }
 
   // Replaces the selection with `text` (any line break starts a new line),
   // as pasting does.
@@ -249,6 +264,9 @@ class MemoEdit : public QFrame {
   int ColumnAtX(int line, int x) const;
   int VisibleLines() const;
   int LineHeight() const;
+  int LongestLineWidth();
+  void LayoutScrollBars();
+  void SyncScrollBars();
   QRect TextArea() const;
   QRect CaretRect() const;
   QString ShownText(int line, int first, int count) const;
@@ -263,6 +281,14 @@ class MemoEdit : public QFrame {
   int wantedX_ = -1;  // kept while moving up and down
   int topLine_ = 0;
   int xOffset_ = 0;
+
+  QScrollBar* vScroll_ = nullptr;
+  QScrollBar* hScroll_ = nullptr;
+  QSize coveredCorner_;
+  // The longest line's length in characters, found again after a change.
+  int longestLine_ = 0;
+  bool longestKnown_ = false;
+  bool syncingBars_ = false;  // the bars are being set from the text's state
 
   std::deque<Step> undo_;  // the latest change at the back
   std::deque<Step> redo_;  // the next to redo at the back

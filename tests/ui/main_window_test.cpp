@@ -602,6 +602,31 @@ class MainWindowTest : public QObject {
     QCOMPARE(QGuiApplication::clipboard()->text(), statement);
   }
 
+  // A statement taller and wider than the text area gets its scroll bars,
+  // and "Select all", lying over the area's corner, covers neither a bar
+  // nor the statement's last line.
+  void selectAllButtonCoversNoText() {
+    form_->Edit1->setText("40");  // 10 x 40: a statement of 14 lines
+    QTest::mouseClick(form_->Button2, Qt::LeftButton);
+    MemoEdit* memo = form_->Memo1;
+    QVERIFY(memo->verticalScrollBar()->isVisible());
+    QVERIFY(memo->horizontalScrollBar()->isVisible());
+    const QRect button(memo->mapFromParent(form_->Button10->pos()), form_->Button10->size());
+    QVERIFY(button.intersects(memo->rect()));
+    QVERIFY(!memo->TextViewport().intersects(button));
+    QVERIFY(!memo->verticalScrollBar()->geometry().intersects(button));
+    QVERIFY(!memo->horizontalScrollBar()->geometry().intersects(button));
+    // The caret stands on the empty line after the statement, in view; the
+    // statement's last line is just above it.
+    const int last = memo->LineCount() - 1;
+    QCOMPARE(memo->CursorPosition().line, last);
+    QVERIFY(memo->TextViewport().contains(memo->LineRect(last)));
+    QVERIFY(memo->TextViewport().contains(memo->LineRect(last - 1)));
+    // So it stays at a larger window.
+    form_->resize(900, 700);
+    QVERIFY(!memo->TextViewport().intersects(QRect(memo->mapFromParent(form_->Button10->pos()), form_->Button10->size())));
+  }
+
   void failureReport_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");

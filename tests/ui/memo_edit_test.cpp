@@ -2,7 +2,8 @@
 // line breaks, deleting across lines, selecting, the clipboard keys, a
 // statement's lines kept and edited, the context menu, undo and redo with
 // their bounded history, word movement, mouse selection by words and lines,
-// input-method composition, large pastes and drops.
+// input-method composition, large pastes and drops, the scroll bars and a
+// covered corner.
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -192,6 +194,76 @@ class MemoEditTest : public QObject {
     QVERIFY(memo_->CursorPosition().line > 3);
     QVERIFY(memo_->TopLine() > 0);
     QCOMPARE(memo_->LineText(99999), QString("   #99999:64h ,"));
+  }
+
+  // Each bar shows only while the text outgrows the area that way, covers
+  // what is out of view, and scrolls the text when moved.
+  void scrollBarsFollowTheText() {
+    QScrollBar* v = memo_->verticalScrollBar();
+    QScrollBar* h = memo_->horizontalScrollBar();
+    QTest::keyClicks(memo_.get(), "short");
+    QVERIFY(v->isHidden() && h->isHidden());
+
+    memo_->SetLines(StatementLines(StatementTexts(50, "")));
+    QVERIFY(v->isVisible());
+    QVERIFY(h->isHidden());
+    const int visible = memo_->TextViewport().height() / memo_->fontMetrics().lineSpacing();
+    QCOMPARE(v->maximum(), memo_->LineCount() - visible);
+    QCOMPARE(v->pageStep(), visible);
+    v->setValue(20);
+    QCOMPARE(memo_->TopLine(), 20);
+    Keys(Qt::Key_End, 1, Qt::ControlModifier);  // the caret's move scrolls the bar along
+    QCOMPARE(v->value(), v->maximum());
+    QCOMPARE(memo_->TopLine(), v->maximum());
+    QTest::keyClick(memo_.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo_.get(), Qt::Key_Delete);
+    QVERIFY(v->isHidden());
+    QCOMPARE(memo_->TopLine(), 0);
+
+    // One line wider than the area: a horizontal bar, which ends where the
+    // line (and the caret after it) ends.
+    const QString wide(200, QLatin1Char('x'));
+    QTest::keyClicks(memo_.get(), wide);
+    QVERIFY(h->isVisible());
+    QVERIFY(v->isHidden());
+    const int charWidth = memo_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    QCOMPARE(h->maximum(), 200 * charWidth + 1 - (memo_->TextViewport().width() - 4));
+    QCOMPARE(h->value(), h->maximum());  // the caret at the end is in view
+    h->setValue(0);
+    QCOMPARE(memo_->HorizontalOffset(), 0);
+    QTest::keyClick(memo_.get(), Qt::Key_Home);
+    QCOMPARE(h->value(), 0);
+    memo_->setPlainText(QString());
+    QVERIFY(h->isHidden());
+  }
+
+  // A corner covered by another control holds neither text nor a bar: at
+  // the end of a long, wide text the last line and the caret stand above
+  // it.
+  void coveredCornerStaysClear() {
+    const QRect corner(memo_->width() - 75, memo_->height() - 25, 75, 25);
+    memo_->SetCoveredCorner(corner.size());
+    std::vector<std::string> texts = StatementTexts(60, "");
+    texts.push_back(std::string(300, 'y'));
+    memo_->SetLines(StatementLines(texts));
+    Keys(Qt::Key_End, 1, Qt::ControlModifier);
+    Keys(Qt::Key_Up);
+    Keys(Qt::Key_End);  // the caret at the end of the wide last line
+    QVERIFY(!memo_->TextViewport().intersects(corner));
+    QVERIFY(memo_->verticalScrollBar()->isVisible());
+    QVERIFY(memo_->horizontalScrollBar()->isVisible());
+    QVERIFY(!memo_->verticalScrollBar()->geometry().intersects(corner));
+    QVERIFY(!memo_->horizontalScrollBar()->geometry().intersects(corner));
+    const QRect last = memo_->LineRect(memo_->LineCount() - 2);
+    QVERIFY(memo_->TextViewport().contains(last));
+    QVERIFY(!last.intersects(corner));
+    // What is drawn in the corner is the background, never text.
+    memo_->selectAll();
+    const QImage seen = memo_->grab().toImage();
+    const QRgb base = memo_->palette().color(QPalette::Base).rgb();
+    for (int y = corner.top(); y < corner.bottom() - 1; ++y) {
+      for (int x = corner.left(); x < corner.right() - 1; ++x) QCOMPARE(seen.pixel(x, y), base);
+    }
   }
 
   void contextMenuEnablesWhatApplies() {
