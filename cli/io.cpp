@@ -1,51 +1,50 @@
 #include "cli/io.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
+#include <filesystem>
 #include <memory>
 
 #include "core/failure.h"
+#include "platform/files.h"
 
 namespace tessaline::cli {
 namespace {
 
-[[noreturn]] void ThrowErrno() { throw Failure(std::strerror(errno)); }
+[[noreturn]] void ThrowErrno(int error) { throw Failure(std::strerror(error != 0 ? error : EIO)); }
 
-struct FdCloser {
-  void operator()(int* fd) const {
-    if (*fd >= 0) ::close(*fd);
-    delete fd;
-  }
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 }  // namespace
 
 std::vector<std::uint8_t> ReadInput(const std::string& path) {
-  int fd = 0;  // standard input
-  std::unique_ptr<int, FdCloser> owned;
+  std::FILE* in = stdin;
+  std::unique_ptr<std::FILE, FileCloser> owned;
+  bool regular = false;
+  std::uintmax_t size = 0;
   if (path != "-") {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ThrowErrno();
-    owned.reset(new int(fd));
+    const std::filesystem::path name = PathFromUtf8(path);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(name, error);
+    // A folder is refused for what it is (some systems would only say
+    // that opening it is not permitted).
+    if (std::filesystem::is_directory(status)) ThrowErrno(EISDIR);
+    regular = std::filesystem::is_regular_file(status);
+    if (regular) size = std::filesystem::file_size(name, error);
+    if (regular && size > kMaxInputBytes) throw Failure("Input is too large");
+    errno = 0;
+    owned.reset(OpenFile(path, "rb"));
+    if (!owned) ThrowErrno(errno);
+    in = owned.get();
   }
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!regular && S_ISDIR(st.st_mode)) throw Failure(std::strerror(EISDIR));
-  if (regular && static_cast<std::uintmax_t>(st.st_size) > kMaxInputBytes) throw Failure("Input is too large");
 
   // A file's bytes go straight into a buffer of its size. A pipe is read in
   // pieces put together once at the end: its length is not known before,
   // and growing one buffer would hold it twice at times.
-  const std::size_t piece = regular ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 20;
+  const std::size_t piece = regular ? static_cast<std::size_t>(size) + 1 : std::size_t{1} << 20;
   std::vector<std::vector<std::uint8_t>> pieces;
   std::size_t total = 0;
   for (;;) {
@@ -57,22 +56,22 @@ std::vector<std::uint8_t> ReadInput(const std::string& path) {
     const std::size_t at = last.size();
     const std::size_t room = last.capacity() - at;
     last.resize(last.capacity());
-    ssize_t n;
-    do {
-      n = ::read(fd, last.data() + at, room);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) ThrowErrno();
-    last.resize(at + static_cast<std::size_t>(n));
-    if (n == 0) break;
-    total += static_cast<std::size_t>(n);
+    errno = 0;
+    const std::size_t n = std::fread(last.data() + at, 1, room, in);
+    last.resize(at + n);
+    total += n;
     if (total > kMaxInputBytes) throw Failure("Input is too large");
+    if (n < room) {
+      if (std::ferror(in)) ThrowErrno(errno);
+      break;
+    }
   }
   if (pieces.size() == 1) return std::move(pieces.front());
   std::vector<std::uint8_t> data;
   data.reserve(total);
-  for (std::vector<std::uint8_t>& piece : pieces) {
-    data.insert(data.end(), piece.begin(), piece.end());
-    std::vector<std::uint8_t>().swap(piece);  // freed as soon as copied
+  for (std::vector<std::uint8_t>& p : pieces) {
+    data.insert(data.end(), p.begin(), p.end());
+    std::vector<std::uint8_t>().swap(p);  // freed as soon as copied
   }
   return data;
 }

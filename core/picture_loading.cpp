@@ -33,6 +33,16 @@ std::string FullPath(const std::filesystem::path& path) {
   return error ? path.string() : full.string();
 }
 
+// Opened by its wide name where the system's names are wide, so that any
+// name opens, not only those of the local code page.
+std::FILE* OpenForReading(const std::filesystem::path& path) {
+#if defined(_WIN32)
+  return ::_wfopen(path.c_str(), L"rb");
+#else
+  return std::fopen(path.c_str(), "rb");
+#endif
+}
+
 [[noreturn]] void CannotOpen(const std::filesystem::path& path, int error) {
   throw Failure("Cannot open file \"" + FullPath(path) + "\". " + std::strerror(error));
 }
@@ -41,16 +51,17 @@ std::string FullPath(const std::filesystem::path& path) {
 
 std::vector<std::uint8_t> ReadPictureFile(const std::filesystem::path& path) {
   // Only regular files are read: opening a pipe or a device waits for, or
-  // reads without end from, whatever is behind it. (A folder fails below as
-  // a file that cannot be read.)
+  // reads without end from, whatever is behind it. A folder cannot be
+  // opened, for the same reason everywhere (some systems would call it a
+  // permission problem).
   std::error_code statusError;
   const std::filesystem::file_status status = std::filesystem::status(path, statusError);
-  if (!statusError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-      !std::filesystem::is_directory(status)) {
+  if (!statusError && std::filesystem::is_directory(status)) CannotOpen(path, EISDIR);
+  if (!statusError && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     throw Failure(path.filename().string() + " is not a regular file");
   }
   errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(OpenForReading(path));
   if (!file) CannotOpen(path, errno);
 
   std::vector<std::uint8_t> bytes;

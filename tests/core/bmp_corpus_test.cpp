@@ -187,7 +187,7 @@ struct Rgba {
 Rgba ReadPng(const fs::path& path) {
   unsigned char* data = nullptr;
   Rgba png;
-  const unsigned error = lodepng_decode32_file(&data, &png.width, &png.height, path.c_str());
+  const unsigned error = lodepng_decode32_file(&data, &png.width, &png.height, path.string().c_str());
   if (error == 0) png.pixels.assign(data, data + std::size_t{png.width} * png.height * 4);
   std::free(data);
   EXPECT_EQ(error, 0u) << path << ": " << lodepng_error_text(error);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
-#include <sys/resource.h>
 
 #include <array>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 #include "statements/png_codec.h"
 #include "tests/statements/editor_test_support.h"
 #include "tests/support/address_space_limit.h"
+#include "tests/support/peak_memory.h"
 
 namespace tessaline {
 namespace {
@@ -359,11 +359,7 @@ TEST(ReadIconStatement, RefusesPicturesBeyondTheBound) {
   EXPECT_EQ(editor.GetPicture().GetWidth(), Picture::kMaxSide);
 }
 
-long PeakResidentKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using test::PeakResidentKilobytes;
 
 // Image data that inflates far beyond what its picture needs: a 1 x 1 PNG
 // whose data is a 1.6 MB deflate stream of a quarter gigabyte of zeros. The

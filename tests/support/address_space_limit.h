@@ -4,9 +4,11 @@
 // so the next large allocation fails as on a machine out of memory, and the
 // test sees the real failure of the real allocator.
 
+#if !defined(_WIN32)
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstddef>
 #include <fstream>
@@ -16,7 +18,9 @@ namespace tessaline::test {
 // The address sanitizer reserves a huge address space of its own and stops
 // the program at a failed allocation instead of letting it fail, so such a
 // limit shows nothing under it.
-#if defined(__SANITIZE_ADDRESS__)
+// Windows has no such limit on a process (a job object could, but
+// not on one process alone under wine): the tests skip there.
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
 inline constexpr bool kAddressSpaceLimitsWork = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -33,6 +37,13 @@ inline constexpr bool kAddressSpaceLimitsWork = true;
 // allocator first returns the free memory it can, so that what follows
 // must map new memory to get a large block. Nothing that may fail under the
 // limit (a test's assertion messages included) should run while it lives.
+#if defined(_WIN32)
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(std::size_t) {}
+  bool Active() const { return false; }
+};
+#else
 class AddressSpaceLimit {
  public:
   explicit AddressSpaceLimit(std::size_t headroom) {
@@ -64,5 +75,6 @@ class AddressSpaceLimit {
   rlimit old_{};
   bool active_ = false;
 };
+#endif
 
 }  // namespace tessaline::test

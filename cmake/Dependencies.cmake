@@ -1,6 +1,9 @@
-# Where lodepng, the PNG codec, comes from. This is the only place that
+# Where the libraries built from source or taken from the system come from:
+# lodepng (the PNG codec) and GoogleTest. This is the only place that
 # decides it; everything that needs lodepng links the target
-# tessaline_lodepng.
+# tessaline_lodepng, the tests link GTest::gtest_main.
+#
+# lodepng
 #
 # TESSALINE_LODEPNG_SOURCE_DIR empty (the normal build): the system's header
 # and shared library, Debian's liblodepng-dev.
@@ -38,4 +41,32 @@ else()
   add_library(tessaline_lodepng INTERFACE)
   target_include_directories(tessaline_lodepng SYSTEM INTERFACE "${LODEPNG_INCLUDE_DIR}")
   target_link_libraries(tessaline_lodepng INTERFACE "${LODEPNG_LIBRARY}")
+endif()
+
+# GoogleTest
+#
+# TESSALINE_GOOGLETEST_SOURCE_DIR empty (the normal build): the system's
+# package, Debian's libgtest-dev. Set (a cross-build sets it to Debian's
+# /usr/src/googletest, package googletest, by default): compiled here with
+# the project's compiler, since no library for the target is installed.
+if(TESSALINE_BUILD_TESTS)
+  set(_googletest_default "")
+  if(CMAKE_CROSSCOMPILING)
+    set(_googletest_default /usr/src/googletest)
+  endif()
+  set(TESSALINE_GOOGLETEST_SOURCE_DIR "${_googletest_default}" CACHE PATH
+      "GoogleTest's source folder to compile in (empty: the system's GoogleTest)")
+  unset(_googletest_default)
+  if(TESSALINE_GOOGLETEST_SOURCE_DIR)
+    if(NOT EXISTS "${TESSALINE_GOOGLETEST_SOURCE_DIR}/CMakeLists.txt")
+      message(FATAL_ERROR "TESSALINE_GOOGLETEST_SOURCE_DIR is ${TESSALINE_GOOGLETEST_SOURCE_DIR}, which holds no CMakeLists.txt")
+    endif()
+    message(STATUS "GoogleTest: compiled from ${TESSALINE_GOOGLETEST_SOURCE_DIR}")
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+    add_subdirectory("${TESSALINE_GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
 endif()

@@ -1,0 +1,30 @@
+#pragma once
+// Files and the standard streams, the same on every system: names are
+// UTF-8 text (on Windows they are used in their wide form, so that every
+// name opens, not only those of the local code page), and the standard
+// streams carry bytes unchanged (Windows would otherwise turn each LF into
+// CR LF on the way out and stop reading input at a 0x1A byte).
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaline {
+
+// The path a UTF-8 name stands for.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+
+// std::fopen by a UTF-8 name; nullptr with errno set when it fails.
+std::FILE* OpenFile(const std::string& utf8, const char* mode);
+
+// Puts standard input, output and error in binary mode where there is
+// another one.
+void SetBinaryStandardStreams();
+
+// The program's arguments as UTF-8: on Windows read again from the wide
+// command line, which holds every name whole; elsewhere argv as it is.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+}  // namespace tessaline
