@@ -2,9 +2,12 @@
 // Hexadecimal text helpers for the statement writers.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "statements/byte_swap.h"
 
 namespace tessaline {
 
@@ -30,7 +33,7 @@ inline std::uint64_t HexDigits8(std::uint32_t x) {
   v = (v | (v << 4)) & 0x0F0F0F0F0F0F0F0Full;  // byte i holds nibble i
   const std::uint64_t letters = ((v + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
   v += 0x3030303030303030ull + letters * 7;  // '0'..'9', then 'A'..'F'
-  return __builtin_bswap64(v);               // most significant nibble first
+  return ByteSwap64(v);               // most significant nibble first
 }
 
 // Writes the digits of UInt64ToHex(value) to `out` and returns their count.
@@ -42,7 +45,7 @@ inline int FormatHex64(std::uint64_t value, char* out) {
   const std::uint64_t low = HexDigits8(static_cast<std::uint32_t>(value));
   std::memcpy(all, &high, 8);
   std::memcpy(all + 8, &low, 8);
-  const int digits = value == 0 ? 1 : (67 - __builtin_clzll(value)) / 4;
+  const int digits = value == 0 ? 1 : (67 - std::countl_zero(value)) / 4;
   std::memcpy(out, all + 16 - digits, 16);
   return digits;
 }

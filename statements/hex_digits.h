@@ -10,7 +10,12 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
+#include "statements/byte_swap.h"
+
+// Every x86-64 processor has SSE2; GCC and Clang say so with __SSE2__,
+// the Microsoft compiler only by the target.
+#if defined(__SSE2__) || defined(_M_X64)
+#define TESSALINE_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -75,7 +80,7 @@ constexpr std::uint32_t PairDigits(std::uint64_t v) {
 
 // Eight digit values (the first in the lowest byte) as one number, the
 // first digit the most significant.
-constexpr std::uint32_t PackDigits(std::uint64_t v) { return __builtin_bswap32(PairDigits(v)); }
+constexpr std::uint32_t PackDigits(std::uint64_t v) { return ByteSwap32(PairDigits(v)); }
 
 // A mask of the `count` lowest bytes of a word (count from 0 to 8).
 constexpr std::uint64_t LowBytes(int count) { return count >= 8 ? ~0ull : (1ull << (8 * count)) - 1; }
@@ -99,7 +104,7 @@ inline LeadingDigits ReadLeadingDigits16Portable(const char* p) {
   return {count, all >> (4 * (16 - count))};
 }
 
-#ifdef __SSE2__
+#ifdef TESSALINE_SSE2
 // All 16 at once in one vector register (every x86-64 processor has SSE2).
 inline LeadingDigits ReadLeadingDigits16Sse2(const char* p) {
   const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -121,13 +126,13 @@ inline LeadingDigits ReadLeadingDigits16Sse2(const char* p) {
   const __m128i pairs = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4),
                                      _mm_srli_epi16(values, 8));
   const __m128i bytes = _mm_packus_epi16(pairs, pairs);
-  const std::uint64_t all = __builtin_bswap64(static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes)));
+  const std::uint64_t all = ByteSwap64(static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes)));
   return {count, all >> (4 * (16 - count))};
 }
 #endif
 
 inline LeadingDigits ReadLeadingDigits16(const char* p) {
-#ifdef __SSE2__
+#ifdef TESSALINE_SSE2
   return ReadLeadingDigits16Sse2(p);
 #else
   return ReadLeadingDigits16Portable(p);

@@ -5,6 +5,7 @@
 
 #include "core/failure.h"
 #include "core/picture.h"
+#include "statements/byte_swap.h"
 #include "statements/hex_digits.h"
 #include "statements/importing_scope.h"
 #include "statements/png_codec.h"
@@ -55,7 +56,7 @@ std::vector<unsigned char> HexPairsToBytes(std::string_view digits) {
   for (; left >= 16; left -= 16, in += 16, out += 8) {
     const LeadingDigits sixteen = ReadLeadingDigits16(in);
     if (sixteen.count < 16) break;  // not all digits: the careful way below
-    const std::uint64_t eight = __builtin_bswap64(sixteen.value);  // the first byte the highest
+    const std::uint64_t eight = ByteSwap64(sixteen.value);  // the first byte the highest
     std::memcpy(out, &eight, 8);
   }
   for (; left >= 2; left -= 2, in += 2) *out++ = static_cast<unsigned char>(value(in[0]) << 4 | value(in[1]));

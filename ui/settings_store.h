@@ -1,13 +1,7 @@
 #pragma once
-// Where the editor keeps the swatch colours between runs.
-//
-// The window sees four operations: open the store on a key, read an
-// integer, write an integer, release. A key holds sections ("Colors"), a
-// section holds named values ("panel0" to "panel15"), each value the decimal
-// text of a signed 32-bit integer.
-//
-// On this platform a key is an ini file in the user's configuration folder:
-// the key "Quorvane/Ostravel/Tilvenna" is the file
+// The settings store of systems without a registry (the interface is in
+// platform/settings_store.h): a key is an ini file in the user's
+// configuration folder; the key "Quorvane/Ostravel/Tilvenna" is the file
 // ${XDG_CONFIG_HOME:-$HOME/.config}/Quorvane/Ostravel/Tilvenna.ini, a section
 // is a "[Colors]" group and a value a "panel0=128" line.
 
@@ -18,57 +12,10 @@
 #include <utility>
 
 #include "core/failure.h"
+#include "platform/settings_store.h"
 #include "ui/ini_text.h"
 
 namespace tessaline {
-
-// The key's file is there but could not be read: it is larger than
-// kMaxSettingsFileSize, no regular file (a pipe, a device), or reading it was
-// refused. A save would lose what it holds, so the file is left as it is.
-class UnreadableSettings : public Failure {
- public:
-  explicit UnreadableSettings(std::string path) : Failure(path + " could not be read"), path_(std::move(path)) {}
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-class SettingsStore {
- public:
-  virtual ~SettingsStore() = default;
-
-  // Opens the key, to be created by the first write if it is missing.
-  // Reports nothing and never waits: a key that cannot be read leaves every
-  // read at its default.
-  virtual void Open(std::string_view key) = 0;
-
-  // The integer value of the text in `name` within `section`, read by the
-  // size boxes' rules (TextToInt); `defaultValue` when the section, the
-  // value or an integer is missing.
-  virtual std::int32_t ReadInteger(std::string_view section, std::string_view name,
-                                   std::int32_t defaultValue) const = 0;
-
-  // Stores `value` as decimal text in `name` within `section`, creating the
-  // section if missing, and keeps every other section and value the key
-  // holds at that moment, whoever wrote them since Open. Throws
-  // UnreadableSettings, and changes nothing, when the key is there but
-  // cannot be read; Failure("Failed to create key <section>") when the
-  // section cannot be created, Failure("Failed to set data for '<name>'")
-  // when the value cannot be stored (a key never grows past what can be
-  // read back). After a failure the store is as before the call.
-  virtual void WriteInteger(std::string_view section, std::string_view name, std::int32_t value) = 0;
-
-  // The same for text values (written as they are; the text must be one
-  // line).
-  virtual std::string ReadString(std::string_view section, std::string_view name,
-                                 std::string_view defaultValue) const = 0;
-  virtual void WriteString(std::string_view section, std::string_view name, std::string_view value) = 0;
-
-  // Closes the key. Reads give their defaults and writes fail until the next
-  // Open.
-  virtual void Release() = 0;
-};
 
 // A file larger than this is no settings file of ours: it is not read, its
 // values take their defaults, and it is not replaced.
