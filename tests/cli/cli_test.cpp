@@ -650,7 +650,6 @@ TEST_F(CliBatch, CommentLinesStayOneLine) {
       {"not UTF-8 \xff.bmp", "not UTF-8 \\xff.bmp"},
       {"Grüße ✓.bmp", "Grüße ✓.bmp"},
   };
-  const std::string statement = Alone({"dimgrob"}, File("example.bmp"));
   std::vector<std::string> args = {"dimgrob", "--crlf"};
   std::string expected;
   for (const auto& [name, shown] : names) {
@@ -663,8 +662,11 @@ TEST_F(CliBatch, CommentLinesStayOneLine) {
   EXPECT_EQ(r.out, expected);
   // Every line is a comment or a statement's.
   std::size_t lines = 0;
-  for (std::size_t at = 0; at < r.out.size(); at = r.out.find("\r\n", at) + 2, ++lines) {
+  for (std::size_t at = 0; at < r.out.size(); ++lines) {
     EXPECT_TRUE(r.out.compare(at, 3, "// ") == 0 || r.out.compare(at, 10, "DIMGROB_P(") == 0) << r.out.substr(at, 20);
+    const std::size_t end = r.out.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "the last line is not ended";
+    at = end + 2;
   }
   EXPECT_EQ(lines, 2 * std::size(names));
 }
