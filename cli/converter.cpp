@@ -1,10 +1,14 @@
 #include "cli/converter.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +24,7 @@
 #include "statements/editor_model.h"
 #include "statements/hex.h"
 #include "statements/icon_writer.h"
+#include "statements/statement_names.h"
 #include "statements/statement_reader.h"
 
 namespace tessaline::cli {
@@ -29,27 +34,40 @@ constexpr std::string_view kProgram = "tessaline-cli";
 
 constexpr std::string_view kUsage =
     "Usage:\n"
-    "  tessaline-cli dimgrob [--transparent '#RRGGBB'] [--crlf] IMAGE\n"
-    "  tessaline-cli icon    [--transparent '#RRGGBB'] IMAGE\n"
+    "  tessaline-cli dimgrob [--transparent '#RRGGBB'] [--crlf] [--name GRAPHIC]\n"
+    "                        [-o DIR] IMAGE...\n"
+    "  tessaline-cli icon    [--transparent '#RRGGBB'] [--name NAME] [-o DIR]\n"
+    "                        IMAGE...\n"
     "  tessaline-cli image   -o OUT STATEMENT\n"
     "\n"
     "Converts pictures to and from the calculator's DIMGROB_P and ICON statements.\n"
-    "  dimgrob  print the DIMGROB_P statement of IMAGE, a BMP or PNG file\n"
-    "  icon     print the ICON statement of IMAGE\n"
+    "  dimgrob  print the DIMGROB_P statement of each IMAGE, a BMP or PNG file\n"
+    "  icon     print the ICON statement of each IMAGE\n"
     "  image    read the DIMGROB_P or ICON statement in STATEMENT, as the editor's\n"
     "           \"Get Picture From Text\" does, and write its picture to OUT\n"
     "           (PNG or BMP, by OUT's extension)\n"
-    "IMAGE and STATEMENT may be - for standard input.\n"
+    "IMAGE and STATEMENT may be - for standard input (- once at most).\n"
+    "With several IMAGEs the statements follow one another in order, each after\n"
+    "a comment line naming its file: // sprite.png\n"
+    "A bad IMAGE is reported on standard error and the others are still done.\n"
     "\n"
     "Options:\n"
     "  --transparent '#RRGGBB'  in a BMP, pixels of this colour are transparent\n"
     "                           (default #FEFFFF); in a PNG, pixels with alpha\n"
     "                           below 128 are\n"
-    "  --crlf                   end the statement's lines with CR LF, not LF\n"
-    "  -o OUT                   the picture file to write\n"
+    "  --crlf                   end the statement's lines (and the comment\n"
+    "                           lines) with CR LF, not LF\n"
+    "  --name GRAPHIC           dimgrob: the graphic variable, G0 to G9, or G?\n"
+    "                           (the default) for the user to fill in\n"
+    "  --name NAME              icon: the ICON's name, 1 to 32 letters, digits\n"
+    "                           or underscores (default name)\n"
+    "  -o DIR                   dimgrob and icon: write each statement, alone,\n"
+    "                           to a file in the existing folder DIR named\n"
+    "                           after its IMAGE: sprite.png gives DIR/sprite.txt\n"
+    "  -o OUT                   image: the picture file to write\n"
     "  -h, --help               print this help\n"
     "\n"
-    "Exit status: 0 done, 1 bad input, 2 usage error.\n";
+    "Exit status: 0 done, 1 bad input (any IMAGE failed), 2 usage error.\n";
 
 // The default transparent colour of a BMP, #FEFFFF: the editor's marker.
 constexpr ColorValue kDefaultTransparent = TransparentMarker;
@@ -64,14 +82,27 @@ struct FileFailure {
   std::string message;
 };
 
+// Standard output can no longer be written: no later input could be either.
+struct StandardOutputFailure {
+  std::string message;
+};
+
 struct Options {
   std::string command;
   std::optional<ColorValue> transparent;
   bool crlf = false;
+  // image: the picture file; dimgrob and icon: the folder of the statement
+  // files (nothing: standard output).
   std::optional<std::string> output;
+  // The graphic variable (dimgrob) or the ICON name; the command's default
+  // unless --name gave one.
+  std::string name;
   std::vector<std::string> operands;
   bool help = false;
 };
+
+// Where one input's statement goes: its text a piece at a time.
+using Sink = std::function<void(std::string_view)>;
 
 // "#RRGGBB" (the "#" may be left out) as a ColorValue.
 std::optional<ColorValue> ParseHtmlColor(std::string_view text) {
@@ -90,9 +121,57 @@ std::optional<ColorValue> ParseHtmlColor(std::string_view text) {
                     static_cast<std::uint8_t>(rgb));
 }
 
+// The converter's ICON names: the editor's rule (1 to 32 letters and
+// digits, statements/statement_names.h) with the underscore taken as one
+// more letter, for names made from file names ("player_run"). The editor
+// keeps its own rule: its dialog refuses the underscore, and its settings
+// file must not hand it a name its dialog could not have given.
+bool IsConverterIconName(std::string_view name) {
+  std::string asLetters(name);
+  std::replace(asLetters.begin(), asLetters.end(), '_', 'A');
+  return IsIconName(asLetters);
+}
+
+// The file -o DIR gets for the input `path`: the input's own file name,
+// its extension ("sprite.png" -> "sprite.txt") replaced by ".txt". A name
+// that starts with its only dot (".hidden") has no extension.
+std::string StatementFileIn(std::string_view folder, std::string_view path) {
+  std::string_view name = path.substr(path.rfind('/') + 1);  // npos + 1 is 0: the whole path
+  if (name.empty() || name == "." || name == "..") {
+    throw UsageError{"'" + std::string(path) + "' names no file to name a statement file after"};
+  }
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  std::string file(folder);
+  if (!file.ends_with('/')) file += '/';
+  return file.append(name).append(".txt");
+}
+
+// -o DIR for dimgrob and icon: DIR must be a folder that exists, and no two
+// inputs may give the same statement file, so that a later input never
+// replaces an earlier one's file. All of it is checked before anything is
+// read or written.
+void CheckStatementFiles(const Options& options) {
+  const std::string& folder = *options.output;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) {
+    throw UsageError{"-o names no folder: '" + folder + "': " + std::strerror(errno)};
+  }
+  if (!S_ISDIR(st.st_mode)) throw UsageError{"-o names no folder: '" + folder + "' is not a directory"};
+  std::map<std::string, const std::string*> inputOf;
+  for (const std::string& path : options.operands) {
+    if (path == "-") throw UsageError{"standard input (-) has no file name to name a statement file in -o DIR after"};
+    const auto [at, added] = inputOf.emplace(StatementFileIn(folder, path), &path);
+    if (!added) {
+      throw UsageError{"'" + *at->second + "' and '" + path + "' would both be written to '" + at->first + "'"};
+    }
+  }
+}
+
 Options ParseArguments(int argc, char** argv) {
   Options options;
   bool operandsOnly = false;
+  bool named = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string_view name) -> std::string {
@@ -116,6 +195,9 @@ Options ParseArguments(int argc, char** argv) {
           arg == "--transparent" ? value(arg) : std::string(arg.substr(std::strlen("--transparent=")));
       options.transparent = ParseHtmlColor(text);
       if (!options.transparent) throw UsageError{"--transparent takes a colour as '#RRGGBB', not '" + text + "'"};
+    } else if (arg == "--name" || arg.starts_with("--name=")) {
+      options.name = arg == "--name" ? value(arg) : std::string(arg.substr(std::strlen("--name=")));
+      named = true;
     } else if (arg == "-o") {
       options.output = value(arg);
     } else if (arg.starts_with("-o")) {
@@ -129,16 +211,31 @@ Options ParseArguments(int argc, char** argv) {
   const std::string& c = options.command;
   if (c.empty()) throw UsageError{"no command given"};
   if (c != "dimgrob" && c != "icon" && c != "image") throw UsageError{"unknown command '" + c + "'"};
-  if (options.operands.size() != 1) {
-    throw UsageError{options.operands.empty() ? "no input file given" : "more than one input file given"};
-  }
+  if (options.operands.empty()) throw UsageError{"no input file given"};
   if (c == "image") {
+    if (options.operands.size() > 1) throw UsageError{"image reads one statement: more than one input file given"};
     if (!options.output || options.output->empty()) throw UsageError{"image needs -o OUT"};
     if (options.transparent || options.crlf) throw UsageError{"image takes no --transparent or --crlf"};
-  } else {
-    if (options.output) throw UsageError{c + " prints to standard output and takes no -o"};
-    if (c == "icon" && options.crlf) throw UsageError{"icon takes no --crlf"};
+    if (named) throw UsageError{"image takes no --name"};
+    return options;
   }
+  if (c == "icon" && options.crlf) throw UsageError{"icon takes no --crlf"};
+  // Standard input can be read only once.
+  if (std::count(options.operands.begin(), options.operands.end(), "-") > 1) {
+    throw UsageError{"standard input (-) is given more than once"};
+  }
+  if (c == "dimgrob") {
+    if (!named) options.name = kAnyGraphic;
+    if (!IsGraphicName(options.name)) {
+      throw UsageError{"--name for dimgrob takes G? or G0 to G9, not '" + options.name + "'"};
+    }
+  } else {
+    if (!named) options.name = kIconName;
+    if (!IsConverterIconName(options.name)) {
+      throw UsageError{"--name for icon takes 1 to 32 letters, digits or underscores, not '" + options.name + "'"};
+    }
+  }
+  if (options.output) CheckStatementFiles(options);
   return options;
 }
 
@@ -164,7 +261,7 @@ void WriteStdout(std::string_view text) {
     const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Failure(std::string("standard output: ") + std::strerror(errno));
+      throw StandardOutputFailure{std::strerror(errno)};
     }
     done += static_cast<std::size_t>(n);
   }
@@ -181,31 +278,32 @@ std::vector<std::uint8_t> ReadNonEmptyInput(const std::string& path) {
   return bytes;
 }
 
-// The picture in IMAGE, which has pixels.
-InputImage ReadImage(const Options& options) {
-  const std::vector<std::uint8_t> bytes = ReadNonEmptyInput(options.operands[0]);
+// The picture in the IMAGE `path`, which has pixels.
+InputImage ReadImage(const Options& options, const std::string& path) {
+  const std::vector<std::uint8_t> bytes = ReadNonEmptyInput(path);
   InputImage image = DecodeImage(bytes, options.transparent.value_or(kDefaultTransparent));
   if (image.picture.IsEmpty()) throw Failure("The picture is empty");
   return image;
 }
 
-void Dimgrob(const Options& options) {
-  const InputImage image = ReadImage(options);
+std::string_view LineBreak(const Options& options) { return options.crlf ? "\r\n" : "\n"; }
+
+void Dimgrob(const Options& options, const std::string& path, const Sink& out) {
+  const InputImage image = ReadImage(options, path);
   const Picture& picture = image.picture;
   // Written out a piece at a time, never held as one text.
   WriteDimgrobStatementTo(std::to_string(picture.GetWidth()), std::to_string(picture.GetHeight()), picture,
-                          image.transparentColor, options.crlf ? "\r\n" : "\n",
-                          [](std::string_view piece) { WriteStdout(piece); });
+                          image.transparentColor, LineBreak(options), out, kDimgrobPiece, options.name);
 }
 
-void Icon(const Options& options) {
+void Icon(const Options& options, const std::string& path, const Sink& out) {
   EncodedPng png;
   {
     std::vector<unsigned char> rgba;
     std::int32_t width = 0;
     std::int32_t height = 0;
     {
-      const InputImage image = ReadImage(options);
+      const InputImage image = ReadImage(options, path);
       rgba = IconRgba(image.picture, image.transparentColor);
       width = image.picture.GetWidth();
       height = image.picture.GetHeight();
@@ -215,17 +313,17 @@ void Icon(const Options& options) {
   // The statement goes out a piece at a time, never as one text twice the
   // PNG's size.
   constexpr std::size_t kChunk = 1 << 20;
-  std::string buffer(kIconHead);
+  std::string buffer = "ICON " + options.name + " ";
   buffer.reserve(2 * kChunk + 16);
   for (std::size_t i = 0; i < png.size; ++i) {
     buffer.append(kHexPairs[png.bytes[i]].data(), 2);
     if (buffer.size() >= 2 * kChunk) {
-      WriteStdout(buffer);
+      out(buffer);
       buffer.clear();
     }
   }
   buffer += ";\n";
-  WriteStdout(buffer);
+  out(buffer);
 }
 
 // The statement's own width and height, as the reader finds them; nothing
@@ -336,6 +434,83 @@ void PrintError(std::string_view where, std::string_view message) {
   std::fputs(line.c_str(), stderr);
 }
 
+// Runs the conversion of the input `path`. A failure prints its one line,
+// naming the input or the output file it belongs to, and gives false, so
+// that the caller can go on with the next input. Standard output failing
+// passes through: no later input could be written either.
+bool Convert(const std::string& path, const std::function<void()>& convert) {
+  try {
+    convert();
+    return true;
+  } catch (const FileFailure& f) {
+    PrintError(f.file, f.message);
+  } catch (const PictureTooLarge& e) {
+    PrintError(DisplayName(path), "The picture is " + std::to_string(e.width) + " x " + std::to_string(e.height) +
+                                      " pixels; the largest is " + std::to_string(Picture::kMaxSide) + " x " +
+                                      std::to_string(Picture::kMaxSide));
+  } catch (const std::bad_alloc&) {
+    PrintError(DisplayName(path), "Out of memory");
+  } catch (const std::exception& e) {
+    PrintError(DisplayName(path), e.what());
+  }
+  return false;
+}
+
+using Converter = void (*)(const Options&, const std::string& path, const Sink& out);
+
+// The inputs' statements on standard output, in order. With several inputs
+// each statement comes after a comment line naming its input as the
+// command line gave it, escaped as in messages, so that a line break in a
+// file name cannot end the comment early. The comment goes out with the
+// statement's first piece: an input that fails before it has a statement
+// leaves no trace in the output. One that fails part way through its
+// statement gets that last line ended, so the next comment still starts a
+// line of its own. Gives whether every input was done.
+bool PrintStatements(const Options& options, Converter convert) {
+  const bool several = options.operands.size() > 1;
+  bool allDone = true;
+  for (const std::string& path : options.operands) {
+    std::string comment;
+    if (several) comment.append("// ").append(Printable(DisplayName(path))).append(LineBreak(options));
+    bool lineOpen = false;
+    const Sink out = [&](std::string_view piece) {
+      if (piece.empty()) return;
+      if (!comment.empty()) {
+        WriteStdout(comment);
+        comment.clear();
+      }
+      WriteStdout(piece);
+      lineOpen = piece.back() != '\n';
+    };
+    if (!Convert(path, [&] { convert(options, path, out); })) {
+      allDone = false;
+      if (several && lineOpen) WriteStdout(LineBreak(options));
+    }
+  }
+  return allDone;
+}
+
+// Each input's statement alone in its file in the -o folder. The file is
+// written whole, and only once the statement is complete: a failed input
+// leaves its file as it was, or absent. Gives whether every input was done.
+bool WriteStatementFiles(const Options& options, Converter convert) {
+  bool allDone = true;
+  for (const std::string& path : options.operands) {
+    const std::string file = StatementFileIn(*options.output, path);
+    const bool done = Convert(path, [&] {
+      std::string text;
+      convert(options, path, [&text](std::string_view piece) { text.append(piece); });
+      try {
+        WriteFileAtomically(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+      } catch (const Failure& f) {
+        throw FileFailure{file, f.what()};
+      }
+    });
+    if (!done) allDone = false;
+  }
+  return allDone;
+}
+
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -353,26 +528,14 @@ int Run(int argc, char** argv) {
     return 0;
   }
   try {
-    if (options.command == "dimgrob") Dimgrob(options);
-    if (options.command == "icon") Icon(options);
-    if (options.command == "image") Image(options);
-  } catch (const FileFailure& f) {
-    PrintError(f.file, f.message);
-    return 1;
-  } catch (const PictureTooLarge& e) {
-    PrintError(DisplayName(options.operands[0]), "The picture is " + std::to_string(e.width) + " x " +
-                                                     std::to_string(e.height) + " pixels; the largest is " +
-                                                     std::to_string(Picture::kMaxSide) + " x " +
-                                                     std::to_string(Picture::kMaxSide));
-    return 1;
-  } catch (const std::bad_alloc&) {
-    PrintError(DisplayName(options.operands[0]), "Out of memory");
-    return 1;
-  } catch (const std::exception& e) {
-    PrintError(DisplayName(options.operands[0]), e.what());
+    if (options.command == "image") return Convert(options.operands[0], [&] { Image(options); }) ? 0 : 1;
+    const Converter convert = options.command == "dimgrob" ? Dimgrob : Icon;
+    const bool allDone = options.output ? WriteStatementFiles(options, convert) : PrintStatements(options, convert);
+    return allDone ? 0 : 1;
+  } catch (const StandardOutputFailure& f) {
+    PrintError("standard output", f.message);
     return 1;
   }
-  return 0;
 }
 
 }  // namespace tessaline::cli

@@ -91,10 +91,11 @@ StatementLines WriteDimgrobStatement(std::string_view widthText, std::string_vie
 
 void WriteDimgrobStatementTo(std::string_view widthText, std::string_view heightText, const Picture& picture,
                              ColorValue transparentColor, std::string_view lineBreak,
-                             const std::function<void(std::string_view)>& sink, std::size_t chunk) {
+                             const std::function<void(std::string_view)>& sink, std::size_t chunk,
+                             std::string_view graphic) {
   std::string out;
   out.reserve(chunk + 4 * kDimgrobLineBreakAfter);
-  out.append("DIMGROB_P(G?, ").append(widthText).append(", ").append(heightText).append(", {");
+  out.append("DIMGROB_P(").append(graphic).append(", ").append(widthText).append(", ").append(heightText).append(", {");
   std::size_t lineStart = 0;
   // Where the last line break stands. Everything before the character in
   // front of it may go out; that character (the comma of the line's last

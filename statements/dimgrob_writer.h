@@ -35,10 +35,12 @@ StatementLines WriteDimgrobStatement(std::string_view widthText, std::string_vie
 
 // The same statement handed out in pieces of about `chunk` characters, each
 // line followed by `lineBreak` (the last included): the bytes of
-// WriteDimgrobStatement(...).Joined(lineBreak), without ever holding the
-// whole text.
+// WriteDimgrobStatement(..., graphic).Joined(lineBreak), without ever
+// holding the whole text.
+inline constexpr std::size_t kDimgrobPiece = 1 << 20;
 void WriteDimgrobStatementTo(std::string_view widthText, std::string_view heightText, const Picture& picture,
                              ColorValue transparentColor, std::string_view lineBreak,
-                             const std::function<void(std::string_view)>& sink, std::size_t chunk = 1 << 20);
+                             const std::function<void(std::string_view)>& sink, std::size_t chunk = kDimgrobPiece,
+                             std::string_view graphic = kAnyGraphic);
 
 }  // namespace tessaline

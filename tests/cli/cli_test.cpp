@@ -358,7 +358,7 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndTheUsage) {
       {"dimgrob"},
       {"dimgrob", "--bogus", "x.bmp"},
       {"convert", "x.bmp"},
-      {"dimgrob", "a.bmp", "b.bmp"},
+      {"image", "-o", "o.png", "a.txt", "b.txt"},
       {"dimgrob", "--transparent", "red", "x.bmp"},
       {"dimgrob", "--transparent"},
       {"image", "s.txt"},
@@ -554,6 +554,306 @@ TEST_F(Cli, AnInterruptedWriteLeavesNothingBehind) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"out.png", "s.txt", "stderr"}));
   }
+}
+
+// Several inputs in one run: the files a batch is made of, and each one's
+// statement as a run of its own prints it.
+class CliBatch : public Cli {
+ protected:
+  void SetUp() override {
+    Cli::SetUp();
+    WriteAll(File("example.bmp"), AsString(EncodeBmp24(Example())));
+    // Opaque red, transparent, opaque green.
+    WriteAll(File("alpha.png"), Png(3, 1, {255, 0, 0, 255, 9, 9, 9, 0, 0, 255, 0, 255}));
+    Picture big;  // several lines, so that every line break shows
+    big.SetWidth(30);
+    big.SetHeight(9);
+    big.SetPixel(29, 8, 0x0000FF);
+    WriteAll(File("big.bmp"), AsString(EncodeBmp24(big)));
+    std::string badPlanes = AsString(EncodeBmp24(Example()));
+    badPlanes[26] = 2;  // planes
+    WriteAll(File("bad.bmp"), badPlanes);
+  }
+
+  // What `args` followed by `input` alone prints.
+  std::string Alone(std::vector<std::string> args, const std::string& input) const {
+    args.push_back(input);
+    const Result r = Run(args, input == "-" ? ReadAll(File("big.bmp")) : "");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+  }
+};
+
+// Each statement comes after its comment line, in the order of the command
+// line, exactly as a run of its own prints it; a bad input in the middle
+// gets its one line on standard error and nothing in the output, and the
+// ones after it are still done.
+TEST_F(CliBatch, WritesEachStatementAfterACommentNamingItsFile) {
+  WriteAll(File("empty.png"), "");
+  {
+    const std::vector<unsigned char> rgba(std::size_t{Picture::kMaxSide + 1} * 4, 0x80);
+    WriteAll(File("wide.png"), Png(Picture::kMaxSide + 1, 1, rgba));
+  }
+  struct Bad {
+    std::string file;
+    std::string message;
+  };
+  const Bad bads[] = {
+      {File("bad.bmp"), "Bitmap image is not valid"},
+      {File("missing.png"), "No such file or directory"},
+      {File("empty.png"), "The file is empty"},
+      {File("wide.png"), "The picture is 8193 x 1 pixels; the largest is 8192 x 8192"},
+  };
+  const std::vector<std::string> options[] = {{"dimgrob"}, {"dimgrob", "--crlf"}, {"icon"}};
+  for (const auto& opts : options) {
+    const std::string lineBreak = opts.back() == "--crlf" ? "\r\n" : "\n";
+    // Not in name order, and standard input among them.
+    const std::vector<std::string> goods = {File("example.bmp"), "-", File("alpha.png")};
+    std::string expected;
+    for (const std::string& good : goods)
+      expected += "// " + (good == "-" ? "<stdin>" : good) + lineBreak + Alone(opts, good);
+
+    std::vector<std::string> args = opts;
+    args.insert(args.end(), goods.begin(), goods.end());
+    Result r = Run(args, ReadAll(File("big.bmp")));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+
+    for (const Bad& bad : bads) {
+      SCOPED_TRACE(opts.back() + " with " + bad.file);
+      args = opts;
+      args.insert(args.end(), {goods[0], bad.file, goods[1], goods[2]});
+      r = Run(args, ReadAll(File("big.bmp")));
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.out, expected);
+      EXPECT_EQ(r.err, "tessaline-cli: " + bad.file + ": " + bad.message + "\n");
+    }
+  }
+
+  // Every input bad: each has its line, in order, and the output is empty.
+  const Result r = Run({"icon", File("bad.bmp"), File("missing.png")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "tessaline-cli: " + File("bad.bmp").string() + ": Bitmap image is not valid\n" +
+                       "tessaline-cli: " + File("missing.png").string() + ": No such file or directory\n");
+}
+
+// The comment names the file as the command line gave it, escaped as in
+// messages: a line break or a terminal escape in a name never ends the
+// comment line or reaches the terminal.
+TEST_F(CliBatch, CommentLinesStayOneLine) {
+  const std::pair<std::string, std::string> names[] = {
+      {"two\nlines.bmp", "two\\nlines.bmp"},
+      {"cr\r.bmp", "cr\\r.bmp"},
+      {"\x1b[31mred.bmp", "\\x1b[31mred.bmp"},
+      {"not UTF-8 \xff.bmp", "not UTF-8 \\xff.bmp"},
+      {"Grüße ✓.bmp", "Grüße ✓.bmp"},
+  };
+  std::vector<std::string> args = {"dimgrob", "--crlf"};
+  std::string expected;
+  for (const auto& [name, shown] : names) {
+    fs::copy_file(File("example.bmp"), File(name));
+    args.push_back(File(name));
+    expected += "// " + dir_.string() + "/" + shown + "\r\n" + Alone({"dimgrob", "--crlf"}, File(name));
+  }
+  const Result r = Run(args);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+  // Every line is a comment or a statement's.
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < r.out.size(); ++lines) {
+    EXPECT_TRUE(r.out.compare(at, 3, "// ") == 0 || r.out.compare(at, 10, "DIMGROB_P(") == 0) << r.out.substr(at, 20);
+    const std::size_t end = r.out.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "the last line is not ended";
+    at = end + 2;
+  }
+  EXPECT_EQ(lines, 2 * std::size(names));
+}
+
+// Standard output that cannot be written ends the batch with one line about
+// it, not one line for every input.
+TEST_F(CliBatch, AFullStandardOutputIsReportedOnce) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string command = Quote(TESSALINE_CLI) + " dimgrob " + Quote(File("example.bmp")) + " " +
+                              Quote(File("alpha.png")) + " " + Quote(File("big.bmp")) + " >/dev/full 2>" +
+                              Quote(File("stderr"));
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(ReadAll(File("stderr")), "tessaline-cli: standard output: No space left on device\n");
+}
+
+// -o DIR: each input's statement alone (no comment line) in DIR/NAME.txt,
+// NAME being the input's file name without its extension, exactly as a run
+// of its own prints it. A bad input leaves no file, and an existing one as
+// it was.
+TEST_F(CliBatch, OutputFolderGetsAFilePerInput) {
+  fs::create_directories(File("in"));
+  fs::create_directories(File("out"));
+  fs::copy_file(File("alpha.png"), File("in/two.dots.png"));
+  fs::copy_file(File("example.bmp"), File("in/no-extension"));
+  fs::copy_file(File("example.bmp"), File("in/.hidden"));
+  WriteAll(File("out/bad.txt"), "old");
+
+  struct Case {
+    std::vector<std::string> options;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {{"dimgrob"}, File("out")},
+      {{"dimgrob", "--crlf", "--name", "G4"}, File("out").string() + "/"},
+      {{"icon", "--name=sprite_1"}, File("out")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.back());
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-o", c.folder, File("example.bmp"), File("bad.bmp"), File("in/two.dots.png"),
+                             File("in/no-extension"), File("in/.hidden")});
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tessaline-cli: " + File("bad.bmp").string() + ": Bitmap image is not valid\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(File("out"))) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden.txt", "bad.txt", "example.txt", "no-extension.txt",
+                                               "two.dots.txt"}));
+    EXPECT_EQ(ReadAll(File("out/bad.txt")), "old");
+    EXPECT_EQ(ReadAll(File("out/example.txt")), Alone(c.options, File("example.bmp")));
+    EXPECT_EQ(ReadAll(File("out/two.dots.txt")), Alone(c.options, File("alpha.png")));
+    EXPECT_EQ(ReadAll(File("out/no-extension.txt")), Alone(c.options, File("example.bmp")));
+    EXPECT_EQ(ReadAll(File("out/.hidden.txt")), Alone(c.options, File("example.bmp")));
+  }
+
+  // An output that cannot be written is reported by its own name, and the
+  // other inputs are still done.
+  fs::remove_all(File("out"));
+  fs::create_directories(File("out/example.txt"));
+  const Result r = Run({"dimgrob", "-o", File("out"), File("example.bmp"), File("alpha.png")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "tessaline-cli: " + File("out/example.txt").string() + ": Is a directory\n");
+  EXPECT_EQ(ReadAll(File("out/alpha.txt")), Alone({"dimgrob"}, File("alpha.png")));
+}
+
+// -o DIR is refused, before anything is read or written, when DIR is no
+// folder, when two inputs would give the same file (a later one would
+// replace the earlier one's), and for standard input, which has no name.
+TEST_F(CliBatch, OutputFolderRefusals) {
+  fs::create_directories(File("out"));
+  fs::create_directories(File("other"));
+  fs::copy_file(File("alpha.png"), File("other/example.png"));
+  WriteAll(File("plain"), "");
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"dimgrob", "-o", File("missing"), File("example.bmp")},
+       "-o names no folder: '" + File("missing").string() + "': No such file or directory"},
+      {{"icon", "-o", File("plain"), File("example.bmp")},
+       "-o names no folder: '" + File("plain").string() + "' is not a directory"},
+      {{"dimgrob", "-o", File("out"), File("example.bmp"), File("other/example.png")},
+       "'" + File("example.bmp").string() + "' and '" + File("other/example.png").string() +
+           "' would both be written to '" + File("out/example.txt").string() + "'"},
+      {{"icon", "-o", File("out"), File("alpha.png"), File("example.bmp"), File("alpha.png")},
+       "'" + File("alpha.png").string() + "' and '" + File("alpha.png").string() + "' would both be written to '" +
+           File("out/alpha.txt").string() + "'"},
+      {{"dimgrob", "-o", File("out"), File("example.bmp"), "-"},
+       "standard input (-) has no file name to name a statement file in -o DIR after"},
+      {{"dimgrob", "-o", File("out"), dir_.string() + "/"}, "'" + dir_.string() + "/' names no file to name a statement file after"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_EQ(r.err.rfind("tessaline-cli: " + c.message + "\nUsage:\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(fs::is_empty(File("out"))) << c.message;
+  }
+}
+
+// --name puts the graphic variable or the ICON name into the statement,
+// which is otherwise the statement without it, whatever the line breaks.
+TEST_F(CliBatch, NamesGoIntoTheStatement) {
+  const std::string dimgrob = Alone({"dimgrob"}, File("big.bmp"));
+  const std::string dimgrobCrLf = Alone({"dimgrob", "--crlf"}, File("big.bmp"));
+  const std::string icon = Alone({"icon"}, File("big.bmp"));
+  ASSERT_EQ(dimgrobCrLf.rfind("DIMGROB_P(G?, ", 0), 0u);
+  ASSERT_GT(std::count(dimgrobCrLf.begin(), dimgrobCrLf.end(), '\n'), 2);
+  ASSERT_EQ(icon.rfind("ICON name ", 0), 0u);
+  struct Case {
+    std::vector<std::string> options;
+    std::string expected;
+  };
+  const std::string max = "abcdefghijklmnopqrstuvwxyz_01234";
+  const Case cases[] = {
+      {{"dimgrob", "--name", "G1"}, "DIMGROB_P(G1" + dimgrob.substr(12)},
+      {{"dimgrob", "--name=G9", "--crlf"}, "DIMGROB_P(G9" + dimgrobCrLf.substr(12)},
+      {{"--crlf", "--name", "G0", "dimgrob"}, "DIMGROB_P(G0" + dimgrobCrLf.substr(12)},
+      {{"dimgrob", "--name", "G?"}, dimgrob},
+      {{"icon", "--name", "sprite"}, "ICON sprite" + icon.substr(9)},
+      {{"icon", "--name=_run_2"}, "ICON _run_2" + icon.substr(9)},
+      {{"icon", "--name", "7"}, "ICON 7" + icon.substr(9)},
+      {{"icon", "--name", max}, "ICON " + max + icon.substr(9)},
+      {{"icon", "--name", "x", "--name", "last"}, "ICON last" + icon.substr(9)},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back(File("big.bmp"));
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.expected) << c.options.back();
+  }
+
+  // In a batch every statement gets the name.
+  const Result r = Run({"icon", "--name", "s", File("big.bmp"), File("big.bmp")});
+  const std::string named = "ICON s" + icon.substr(9);
+  EXPECT_EQ(r.out, "// " + File("big.bmp").string() + "\n" + named + "// " + File("big.bmp").string() + "\n" + named);
+}
+
+// Any other name is a usage error naming it, and nothing is printed.
+TEST_F(CliBatch, BadNamesAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string dimgrobRule = "--name for dimgrob takes G? or G0 to G9, not ";
+  const std::string iconRule = "--name for icon takes 1 to 32 letters, digits or underscores, not ";
+  const std::string tooLong(33, 'a');
+  const Case cases[] = {
+      {{"dimgrob", "--name", "G10"}, dimgrobRule + "'G10'"},
+      {{"dimgrob", "--name", "g1"}, dimgrobRule + "'g1'"},
+      {{"dimgrob", "--name=G"}, dimgrobRule + "'G'"},
+      {{"dimgrob", "--name="}, dimgrobRule + "''"},
+      {{"dimgrob", "--name", "sprite"}, dimgrobRule + "'sprite'"},
+      {{"icon", "--name", "G?"}, iconRule + "'G?'"},
+      {{"icon", "--name", "two words"}, iconRule + "'two words'"},
+      {{"icon", "--name", "semi;colon"}, iconRule + "'semi;colon'"},
+      {{"icon", "--name", "dash-ed"}, iconRule + "'dash-ed'"},
+      {{"icon", "--name", "Grüße"}, iconRule + "'Grüße'"},
+      {{"icon", "--name", "line\nbreak"}, iconRule + "'line\\nbreak'"},
+      {{"icon", "--name="}, iconRule + "''"},
+      {{"icon", "--name", tooLong}, iconRule + "'" + tooLong + "'"},
+      {{"image", "--name", "G1", "-o", File("out.png")}, "image takes no --name"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(File("example.bmp"));
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_EQ(r.err.rfind("tessaline-cli: " + c.message + "\nUsage:\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  const Result r = Run({"dimgrob", File("example.bmp"), "--name"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err.rfind("tessaline-cli: --name needs a value\n", 0), 0u) << r.err;
+}
+
+// Standard input can be read only once.
+TEST_F(CliBatch, StandardInputAtMostOnce) {
+  const Result r = Run({"dimgrob", "-", File("example.bmp"), "-"}, ReadAll(File("example.bmp")));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err.rfind("tessaline-cli: standard input (-) is given more than once\nUsage:\n", 0), 0u) << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

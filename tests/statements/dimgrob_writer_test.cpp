@@ -217,6 +217,19 @@ TEST(StatementNames, GoIntoTheStatements) {
             "DIMGROB_P(G7, 2, 1, {#7C000000:64h });\n");
   EXPECT_EQ(WriteDimgrobStatement("2", "1", picture, TransparentMarker).Joined("\n"),
             WriteDimgrobStatement("2", "1", picture, TransparentMarker, "G?").Joined("\n"));
+  // Written in pieces, with the name and either line break: the same text.
+  Picture wide;
+  wide.SetWidth(40);
+  wide.SetHeight(3);
+  for (const std::string_view lineBreak : {std::string_view("\n"), std::string_view("\r\n")}) {
+    for (const std::size_t chunk : {std::size_t{1}, kDimgrobPiece}) {
+      std::string pieces;
+      WriteDimgrobStatementTo("40", "3", wide, TransparentMarker, lineBreak,
+                              [&pieces](std::string_view piece) { pieces += piece; }, chunk, "G3");
+      EXPECT_EQ(pieces, WriteDimgrobStatement("40", "3", wide, TransparentMarker, "G3").Joined(lineBreak));
+      EXPECT_EQ(pieces.rfind("DIMGROB_P(G3, 40, 3, {#", 0), 0u);
+    }
+  }
   const std::string icon = WriteIconStatement(picture, TransparentMarker, "sprite");
   EXPECT_EQ(icon.substr(0, 14), "ICON sprite 89");
   EXPECT_EQ(WriteIconStatement(picture, TransparentMarker), "ICON name " + icon.substr(12));
