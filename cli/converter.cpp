@@ -1,12 +1,10 @@
 #include "cli/converter.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,6 +15,7 @@
 #include "statements/image_files.h"
 #include "cli/io.h"
 #include "platform/atomic_file.h"
+#include "platform/files.h"
 #include "core/failure.h"
 #include "core/int_text.h"
 #include "statements/dimgrob_reader.h"
@@ -153,11 +152,15 @@ std::string StatementFileIn(std::string_view folder, std::string_view path) {
 // read or written.
 void CheckStatementFiles(const Options& options) {
   const std::string& folder = *options.output;
-  struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0) {
-    throw UsageError{"-o names no folder: '" + folder + "': " + std::strerror(errno)};
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(folder), error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    throw UsageError{"-o names no folder: '" + folder + "': " + std::strerror(ENOENT)};
   }
-  if (!S_ISDIR(st.st_mode)) throw UsageError{"-o names no folder: '" + folder + "' is not a directory"};
+  if (error) throw UsageError{"-o names no folder: '" + folder + "': " + error.message()};
+  if (!std::filesystem::is_directory(status)) {
+    throw UsageError{"-o names no folder: '" + folder + "' is not a directory"};
+  }
   std::map<std::string, const std::string*> inputOf;
   for (const std::string& path : options.operands) {
     if (path == "-") throw UsageError{"standard input (-) has no file name to name a statement file in -o DIR after"};
@@ -256,15 +259,7 @@ OutputKind OutputKindOf(const std::string& path) {
 }
 
 void WriteStdout(std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw StandardOutputFailure{std::strerror(errno)};
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (const int error = WriteStandardOutput(text); error != 0) throw StandardOutputFailure{std::strerror(error)};
 }
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }

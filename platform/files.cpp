@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <cerrno>
+
 #if defined(_WIN32)
 #include <windows.h>  // before shellapi.h, which needs its definitions
 #include <fcntl.h>
@@ -7,7 +9,11 @@
 #include <shellapi.h>
 
 #include "platform/wide_text.h"
+#else
+#include <unistd.h>
 #endif
+
+#include <algorithm>
 
 namespace tessaline {
 
@@ -17,6 +23,16 @@ std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesyst
 
 std::FILE* OpenFile(const std::string& utf8, const char* mode) {
   return ::_wfopen(WideFromUtf8(utf8).c_str(), WideFromUtf8(mode).c_str());
+}
+
+int WriteStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    const int n = ::_write(1, bytes.data(), piece);
+    if (n < 0) return errno;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
 }
 
 void SetBinaryStandardStreams() {
@@ -44,6 +60,18 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
 
 std::FILE* OpenFile(const std::string& utf8, const char* mode) { return std::fopen(utf8.c_str(), mode); }
+
+int WriteStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
 
 void SetBinaryStandardStreams() {}
 

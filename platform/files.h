@@ -19,6 +19,10 @@ std::filesystem::path PathFromUtf8(std::string_view utf8);
 // std::fopen by a UTF-8 name; nullptr with errno set when it fails.
 std::FILE* OpenFile(const std::string& utf8, const char* mode);
 
+// Writes all of `bytes` to standard output, unbuffered; 0, or the errno
+// value of the write that failed.
+int WriteStandardOutput(std::string_view bytes);
+
 // Puts standard input, output and error in binary mode where there is
 // another one.
 void SetBinaryStandardStreams();
