@@ -12,9 +12,10 @@ know, so the PNGs never silently differ from what an SVG renderer shows.
 
 Each size samples the grid at its pixels' centres, as the SVG's
 shape-rendering="crispEdges" asks: whole multiples of the grid repeat each
-pixel, and other sizes (24 for 16) keep hard edges with a few pixels one
-wider than the rest. Only the Python standard library is used; the PNGs
-are the same bytes on every run.
+pixel, and other sizes (24 for 16) keep hard edges with some pixels one
+wider than the rest, chosen alike from both edges so that a symmetric
+picture stays symmetric. Only the Python standard library is used; the
+PNGs are the same bytes on every run.
 """
 
 import pathlib
@@ -86,7 +87,14 @@ def read_grid(path):
 def scaled(grid, size):
     """The grid as size x size pixels, each taking the grid pixel under its centre."""
     n = len(grid)
-    sources = [(2 * i + 1) * n // (2 * size) for i in range(size)]
+
+    def source(i):
+        # The left half counts from the left edge, the right half mirrors it
+        # from the right edge: rounding then widens the same pixels on both
+        # sides. Whole multiples come out the same either way.
+        return (2 * i + 1) * n // (2 * size) if 2 * i + 1 <= size else n - 1 - source(size - 1 - i)
+
+    sources = [source(i) for i in range(size)]
     rows = []
     for sy in sources:
         row = grid[sy]

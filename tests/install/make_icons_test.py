@@ -91,6 +91,22 @@ class MakeIcons(unittest.TestCase):
             with self.subTest(size=size):
                 self.assertEqual(pngs[size], expected)
 
+    def test_symmetric_at_every_size(self):
+        # A frame one pixel wide around a 2 x 2 middle: at 6 pixels for 4
+        # two of the four columns and rows widen, the same on both sides.
+        text = svg('<rect x="0" y="0" width="4" height="4" fill="#000000"/>'
+                   '<rect x="1" y="1" width="2" height="2" fill="#00ff00"/>', box="0 0 4 4")
+        sizes = (4, 5, 6, 7, 12)
+        result, pngs = self.make(text, *sizes)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(pngs[6][0], [K] * 6)
+        self.assertEqual(pngs[6][2], [K, G, G, G, G, K])
+        for size in sizes:
+            with self.subTest(size=size):
+                pixels = pngs[size]
+                self.assertEqual(pixels, [row[::-1] for row in pixels])  # left to right
+                self.assertEqual(pixels, pixels[::-1])                    # top to bottom
+
     def test_refuses_what_it_cannot_draw(self):
         cases = {
             "a circle": svg('<circle cx="1" cy="1" r="1" fill="#ff0000"/>'),
