@@ -3,6 +3,7 @@
 //   tessaline [FILE]   FILE (a BMP or PNG picture, or a text file holding a
 //                      statement) is opened at start.
 
+#include <QIcon>
 #include <QTimer>
 
 #include "ui/editor_window.h"
@@ -10,6 +11,12 @@
 
 int main(int argc, char* argv[]) {
   tessaline::Application app(argc, argv);
+  // Once installed, the desktop finds the editor's entry and icon by these
+  // names: the window system matches windows to the entry by the id, and
+  // the icon comes from the icon theme. A build run in place has neither
+  // and keeps the default icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TESSALINE_APP_ID));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tessaline")));
   tessaline::EditorWindow window;
   window.show();
   const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
