@@ -12,6 +12,7 @@
 
 #include "core/failure.h"
 #include "platform/atomic_file.h"
+#include "ui/file_names.h"
 
 namespace tessaline {
 namespace {
@@ -108,7 +109,7 @@ void Autosave::Post(Job job) {
 }
 
 void Autosave::Run() {
-  const std::string path = QFile::encodeName(path_).toStdString();
+  const std::string path = NativeFileName(path_);
   for (;;) {
     Job job;
     {
@@ -195,7 +196,7 @@ RecoveryState Autosave::ReadOrphan(const QString& path) {
   QFile file(path);
   constexpr qint64 kMaxBytes = qint64{5} * 8192 * 8192;  // the largest picture and its texts
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes) {
-    throw Failure("The recovery file " + QFile::encodeName(path).toStdString() + " cannot be read");
+    throw Failure("The recovery file " + NativeFileName(path) + " cannot be read");
   }
   const QByteArray bytes = file.readAll();
   return DecodeRecovery(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),

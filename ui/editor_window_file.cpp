@@ -27,6 +27,7 @@
 #include "ui/edit_history.h"
 #include "ui/editor_window.h"
 #include "ui/failure_report.h"
+#include "ui/file_names.h"
 #include "ui/main_window.h"
 #include "ui/question.h"
 #include "ui/settings_store.h"
@@ -44,7 +45,7 @@ const QString kBmpFilter = QStringLiteral("BMP image (*.bmp)");
 const QString kDimgrobFilter = QStringLiteral("DIMGROB_P statement (*.txt)");
 const QString kIconFilter = QStringLiteral("ICON statement (*.txt)");
 
-std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string FileName(const QString& path) { return NativeFileName(path); }
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -146,7 +147,7 @@ void EditorWindow::OpenImage(const QString& path) {
   {
     const StepScope step(form_->History, tr("Open"));
     form_->GetPicture().SetBrushColor(kWhite);
-    LoadPictureFile(form_->GetPicture(), std::filesystem::path(FileName(path)), form_->TransparentColor());
+    LoadPictureFile(form_->GetPicture(), NativeFilePath(path), form_->TransparentColor());
     form_->MatchSizeToPicture();
   }
   StartDocument(QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName());

@@ -17,6 +17,7 @@
 #include "ui/failure_report.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
+#include "ui/file_names.h"
 #include "ui/swatch_panel.h"
 
 namespace tessaline {
@@ -25,7 +26,7 @@ namespace {
 const QStringList kPaletteFilters = {QStringLiteral("GIMP palette (*.gpl)"), QStringLiteral("JASC palette (*.pal)"),
                                      QStringLiteral("Colour list (*.txt *.hex)"), QStringLiteral("All files (*)")};
 
-std::string FileName(const QString& path) { return QFile::encodeName(QFileInfo(path).fileName()).toStdString(); }
+std::string FileName(const QString& path) { return NativeFileName(QFileInfo(path).fileName()); }
 
 }  // namespace
 
@@ -79,7 +80,7 @@ void EditorWindow::ExportPalette(const QString& path) {
   const std::string name = FileName(path);
   const std::string text = WritePalette(PaletteFormatForFileName(name), swatches);
   try {
-    WriteFileAtomically(QFile::encodeName(path).toStdString(),
+    WriteFileAtomically(NativeFileName(path),
                         std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   } catch (const Failure& failure) {
     throw Failure(name + ": " + failure.what());

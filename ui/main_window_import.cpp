@@ -9,6 +9,7 @@
 #include "statements/image_files.h"
 #include "statements/importing_scope.h"
 #include "ui/clipboard_image.h"
+#include "ui/file_names.h"
 #include "ui/main_window.h"
 
 namespace tessaline {
@@ -27,7 +28,7 @@ void TForm1::Button7Click() {
 void TForm1::Button11Click() {
   const std::optional<QString> chosen = OpenPictureDialog1(this);
   if (!chosen) return;
-  LoadPictureFile(GetPicture(), std::filesystem::path(QFile::encodeName(*chosen).toStdString()), TransparentColor());
+  LoadPictureFile(GetPicture(), NativeFilePath(*chosen), TransparentColor());
   MatchSizeToPicture();
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/failure.h"
+#include "platform/registry_settings_store.h"
 #include "ui/failure_report.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
@@ -31,8 +32,13 @@ std::string SwatchValueName(int n) { return "panel" + std::to_string(n); }
 }  // namespace
 
 void TForm1::OpenSettings() {
-  // Opening reports nothing: what cannot be read takes its default.
+  // Opening reports nothing: what cannot be read takes its default. Windows
+  // keeps the colours in the registry, other systems in an ini file.
+#if defined(_WIN32)
+  SettingsFile = std::make_unique<RegistrySettingsStore>();
+#else
   SettingsFile = std::make_unique<IniSettingsStore>();
+#endif
   SettingsFile->Open(kSettingsKey);
 }
 
