@@ -135,14 +135,14 @@ bool IsConverterIconName(std::string_view name) {
 // its extension ("sprite.png" -> "sprite.txt") replaced by ".txt". A name
 // that starts with its only dot (".hidden") has no extension.
 std::string StatementFileIn(std::string_view folder, std::string_view path) {
-  std::string_view name = path.substr(path.rfind('/') + 1);  // npos + 1 is 0: the whole path
+  std::string_view name = path.substr(path.find_last_of(kPathSeparators) + 1);  // npos + 1 is 0: the whole path
   if (name.empty() || name == "." || name == "..") {
     throw UsageError{"'" + std::string(path) + "' names no file to name a statement file after"};
   }
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
   std::string file(folder);
-  if (!file.ends_with('/')) file += '/';
+  if (file.empty() || kPathSeparators.find(file.back()) == std::string_view::npos) file += '/';
   return file.append(name).append(".txt");
 }
 

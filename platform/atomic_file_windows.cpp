@@ -44,6 +44,9 @@ namespace {
       throw Failure(std::strerror(ENOSPC));
     case ERROR_WRITE_PROTECT:
       throw Failure(std::strerror(EROFS));
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      throw Failure(std::strerror(EINVAL));
     case ERROR_FILENAME_EXCED_RANGE:
       throw Failure(std::strerror(ENAMETOOLONG));
     default:

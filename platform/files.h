@@ -13,6 +13,14 @@
 
 namespace tessaline {
 
+// What ends a folder's name within a path: on Windows also the backslash
+// and the colon after a drive letter.
+#if defined(_WIN32)
+inline constexpr std::string_view kPathSeparators = "/\\:";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+
 // The path a UTF-8 name stands for.
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 
