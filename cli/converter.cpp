@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "platform/atomic_file.h"
 #include "core/failure.h"
 #include "core/int_text.h"
+#include "core/picture_rows.h"
 #include "statements/dimgrob_reader.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/editor_model.h"
@@ -181,37 +183,36 @@ std::vector<std::uint8_t> ReadNonEmptyInput(const std::string& path) {
   return bytes;
 }
 
-// The picture in IMAGE, which has pixels.
-InputImage ReadImage(const Options& options) {
-  const std::vector<std::uint8_t> bytes = ReadNonEmptyInput(options.operands[0]);
-  InputImage image = DecodeImage(bytes, options.transparent.value_or(kDefaultTransparent));
-  if (image.picture.IsEmpty()) throw Failure("The picture is empty");
-  return image;
+// The picture in IMAGE, which has pixels, as rows read from the file's
+// bytes: every check of the input is made here, before anything is written
+// (see OpenImageRows), so that a damaged file fails with its one line and
+// no part of a statement.
+std::unique_ptr<PictureRows> ReadImage(const Options& options) {
+  auto rows = OpenImageRows(ReadNonEmptyInput(options.operands[0]), options.transparent.value_or(kDefaultTransparent));
+  if (rows->Width() == 0 || rows->Height() == 0) throw Failure("The picture is empty");
+  return rows;
 }
 
+// The statement is written out a piece at a time while the rows are read,
+// so the converter holds the input file, a row and one piece of text, never
+// the picture or the whole text. The rows cannot fail on the input once
+// ReadImage has them; what can still fail after the first piece went out
+// is the writing itself (standard output closed or full), which ends the
+// converter with exit status 1 and its one line after the pieces written.
 void Dimgrob(const Options& options) {
-  const InputImage image = ReadImage(options);
-  const Picture& picture = image.picture;
-  // Written out a piece at a time, never held as one text.
-  WriteDimgrobStatementTo(std::to_string(picture.GetWidth()), std::to_string(picture.GetHeight()), picture,
-                          image.transparentColor, options.crlf ? "\r\n" : "\n",
-                          [](std::string_view piece) { WriteStdout(piece); });
+  const auto rows = ReadImage(options);
+  WriteDimgrobStatementTo(std::to_string(rows->Width()), std::to_string(rows->Height()), *rows,
+                          options.crlf ? "\r\n" : "\n", [](std::string_view piece) { WriteStdout(piece); });
 }
 
 void Icon(const Options& options) {
   EncodedPng png;
   {
-    std::vector<unsigned char> rgba;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    {
-      const InputImage image = ReadImage(options);
-      rgba = IconRgba(image.picture, image.transparentColor);
-      width = image.picture.GetWidth();
-      height = image.picture.GetHeight();
-    }  // the picture goes before the encoder needs its memory
-    png = EncodeIconPng(rgba, width, height);
-  }  // and the encoder's input before the text is written
+    // The encoder reads the rows from the input a row at a time; the input
+    // goes before the text is written.
+    const auto rows = ReadImage(options);
+    png = EncodeIconPng(*rows);
+  }
   // The statement goes out a piece at a time, never as one text twice the
   // PNG's size.
   constexpr std::size_t kChunk = 1 << 20;
