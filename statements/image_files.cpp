@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/bmp_reader.h"
@@ -85,6 +86,10 @@ void ReplaceFlagged(std::vector<ColorValue>& pixels, ColorValue transparentColor
 // The colours of opaque pixels, one bit each.
 using UsedColors = std::bitset<1 << 24>;
 
+// When every one of the 16.7 million colours is in use, nothing is left to
+// mark transparency with.
+constexpr char kNoColorLeft[] = "The PNG uses every colour; its transparent pixels cannot be marked";
+
 // The colour to mark a PNG's transparent pixels with: the preferred one
 // unless an opaque pixel already has it, else the next free one, so that no
 // opaque pixel is ever written as transparent.
@@ -93,9 +98,7 @@ ColorValue UnusedColor(const UsedColors& used, ColorValue preferred) {
     const ColorValue candidate = (preferred + step) & kRgbMask;
     if (!used.test(candidate)) return candidate;
   }
-  // Every one of the 16.7 million colours is in use: nothing is left to mark
-  // transparency with.
-  throw Failure("The PNG uses every colour; its transparent pixels cannot be marked");
+  throw Failure(kNoColorLeft);
 }
 
 ColorValue UnusedColor(const std::vector<ColorValue>& pixels, ColorValue preferred) {
@@ -124,9 +127,9 @@ class PngRows final : public PictureRows {
       FlagTransparent(words, width);
       return visit(words);
     });
-    // Not on a PNG that OpenImageRows let through, whose image data was
-    // inflated whole: only if the bytes changed since.
-    if (!read) RefusePng(bytes_);
+    // OpenImageRows found the image data whole: what fails now is the
+    // inflater's memory.
+    if (!read) throw std::bad_alloc();
   }
 
  private:
@@ -184,7 +187,7 @@ void CheckAColorIsLeft(const PngRows& rows) {
     }
     return true;
   });
-  if (anyTransparent) UnusedColor(*used, TransparentMarker);
+  if (anyTransparent && used->all()) throw Failure(kNoColorLeft);
 }
 
 }  // namespace
