@@ -112,6 +112,7 @@ class DimgrobText {
 
  private:
   void Put(std::string_view s) {
+    if (s.empty()) return;  // an empty view may have no data at all
     std::memcpy(p_, s.data(), s.size());
     p_ += s.size();
   }
