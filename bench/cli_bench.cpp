@@ -59,14 +59,10 @@ void FileCases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"random", "bmp"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
-// The input file's bytes, a fresh copy for each conversion (as the
-// converter reads them), made outside the timing.
-std::vector<std::uint8_t> Input(benchmark::State& state) {
-  state.PauseTiming();
+// The input file's bytes.
+const std::vector<std::uint8_t>& Input(const benchmark::State& state) {
   const bool random = state.range(0) != 0;
-  std::vector<std::uint8_t> bytes = state.range(1) != 0 ? Bmp(random) : Png(random);
-  state.ResumeTiming();
-  return bytes;
+  return state.range(1) != 0 ? Bmp(random) : Png(random);
 }
 
 void BM_CliPngDecode(benchmark::State& state) {

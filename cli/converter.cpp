@@ -177,20 +177,27 @@ std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>
 // The whole input file. An empty one is bad input for every command: the
 // core reads an empty file as a picture without pixels (the editor's load
 // leaves such a picture), which makes no statement or picture file.
-std::vector<std::uint8_t> ReadNonEmptyInput(const std::string& path) {
-  std::vector<std::uint8_t> bytes = ReadInput(path);
+InputBytes ReadNonEmptyInput(const std::string& path) {
+  InputBytes bytes = ReadInput(path);
   if (bytes.empty()) throw Failure("The file is empty");
   return bytes;
 }
+
+// A picture file's bytes and its rows, which read them.
+struct ImageRows {
+  InputBytes bytes;
+  std::unique_ptr<PictureRows> rows;
+};
 
 // The picture in IMAGE, which has pixels, as rows read from the file's
 // bytes: every check of the input is made here, before anything is written
 // (see OpenImageRows), so that a damaged file fails with its one line and
 // no part of a statement.
-std::unique_ptr<PictureRows> ReadImage(const Options& options) {
-  auto rows = OpenImageRows(ReadNonEmptyInput(options.operands[0]), options.transparent.value_or(kDefaultTransparent));
-  if (rows->Width() == 0 || rows->Height() == 0) throw Failure("The picture is empty");
-  return rows;
+ImageRows ReadImage(const Options& options) {
+  ImageRows image{ReadNonEmptyInput(options.operands[0]), nullptr};
+  image.rows = OpenImageRows(image.bytes.Span(), options.transparent.value_or(kDefaultTransparent));
+  if (image.rows->Width() == 0 || image.rows->Height() == 0) throw Failure("The picture is empty");
+  return image;
 }
 
 // The statement is written out a piece at a time while the rows are read,
@@ -200,8 +207,9 @@ std::unique_ptr<PictureRows> ReadImage(const Options& options) {
 // is the writing itself (standard output closed or full), which ends the
 // converter with exit status 1 and its one line after the pieces written.
 void Dimgrob(const Options& options) {
-  const auto rows = ReadImage(options);
-  WriteDimgrobStatementTo(std::to_string(rows->Width()), std::to_string(rows->Height()), *rows,
+  const ImageRows image = ReadImage(options);
+  const PictureRows& rows = *image.rows;
+  WriteDimgrobStatementTo(std::to_string(rows.Width()), std::to_string(rows.Height()), rows,
                           options.crlf ? "\r\n" : "\n", [](std::string_view piece) { WriteStdout(piece); });
 }
 
@@ -210,8 +218,8 @@ void Icon(const Options& options) {
   {
     // The encoder reads the rows from the input a row at a time; the input
     // goes before the text is written.
-    const auto rows = ReadImage(options);
-    png = EncodeIconPng(*rows);
+    const ImageRows image = ReadImage(options);
+    png = EncodeIconPng(*image.rows);
   }
   // The statement goes out a piece at a time, never as one text twice the
   // PNG's size.
@@ -242,7 +250,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> DimgrobSize(std::string_vie
 
 void Image(const Options& options) {
   const OutputKind kind = OutputKindOf(*options.output);
-  const std::vector<std::uint8_t> bytes = ReadNonEmptyInput(options.operands[0]);
+  const InputBytes bytes = ReadNonEmptyInput(options.operands[0]);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
   EditorModel editor;

@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "core/failure.h"
 
@@ -29,7 +29,7 @@ struct FdCloser {
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadInput(const std::string& path) {
+InputBytes ReadInput(const std::string& path) {
   int fd = 0;  // standard input
   std::unique_ptr<int, FdCloser> owned;
   if (path != "-") {
@@ -45,36 +45,38 @@ std::vector<std::uint8_t> ReadInput(const std::string& path) {
   // A file's bytes go straight into a buffer of its size. A pipe is read in
   // pieces put together once at the end: its length is not known before,
   // and growing one buffer would hold it twice at times.
-  const std::size_t piece = regular ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 20;
-  std::vector<std::vector<std::uint8_t>> pieces;
+  struct Piece {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+  };
+  const std::size_t pieceSize = regular ? static_cast<std::size_t>(st.st_size) + 1 : std::size_t{1} << 20;
+  std::vector<Piece> pieces;
   std::size_t total = 0;
   for (;;) {
-    if (pieces.empty() || pieces.back().size() == pieces.back().capacity()) {
-      pieces.emplace_back();
-      pieces.back().reserve(piece);
+    if (pieces.empty() || pieces.back().size == pieces.back().capacity) {
+      pieces.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(pieceSize), pieceSize, 0});
     }
-    std::vector<std::uint8_t>& last = pieces.back();
-    const std::size_t at = last.size();
-    const std::size_t room = last.capacity() - at;
-    last.resize(last.capacity());
+    Piece& last = pieces.back();
     ssize_t n;
     do {
-      n = ::read(fd, last.data() + at, room);
+      n = ::read(fd, last.bytes.get() + last.size, last.capacity - last.size);
     } while (n < 0 && errno == EINTR);
     if (n < 0) ThrowErrno();
-    last.resize(at + static_cast<std::size_t>(n));
     if (n == 0) break;
+    last.size += static_cast<std::size_t>(n);
     total += static_cast<std::size_t>(n);
     if (total > kMaxInputBytes) throw Failure("Input is too large");
   }
-  if (pieces.size() == 1) return std::move(pieces.front());
-  std::vector<std::uint8_t> data;
-  data.reserve(total);
-  for (std::vector<std::uint8_t>& piece : pieces) {
-    data.insert(data.end(), piece.begin(), piece.end());
-    std::vector<std::uint8_t>().swap(piece);  // freed as soon as copied
+  if (pieces.size() == 1) return InputBytes(std::move(pieces.front().bytes), pieces.front().size);
+  auto data = std::make_unique_for_overwrite<std::uint8_t[]>(total);
+  std::size_t at = 0;
+  for (Piece& piece : pieces) {
+    if (piece.size > 0) std::memcpy(data.get() + at, piece.bytes.get(), piece.size);
+    at += piece.size;
+    piece.bytes.reset();  // freed as soon as copied
   }
-  return data;
+  return InputBytes(std::move(data), total);
 }
 
 }  // namespace tessaline::cli

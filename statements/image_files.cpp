@@ -113,10 +113,9 @@ ColorValue UnusedColor(const std::vector<ColorValue>& pixels, ColorValue preferr
 // alone, a value no colour has.
 class PngRows final : public PictureRows {
  public:
-  PngRows(std::vector<std::uint8_t> bytes, std::unique_ptr<PngRowReader> reader)
+  explicit PngRows(std::unique_ptr<PngRowReader> reader)
       : PictureRows(static_cast<std::int32_t>(reader->Width()), static_cast<std::int32_t>(reader->Height()),
                     kTransparentFlag),
-        bytes_(std::move(bytes)),
         reader_(std::move(reader)) {}
 
   const PngRowReader& Reader() const { return *reader_; }
@@ -133,21 +132,7 @@ class PngRows final : public PictureRows {
   }
 
  private:
-  std::vector<std::uint8_t> bytes_;
-  std::unique_ptr<PngRowReader> reader_;  // reads bytes_
-};
-
-// The rows of a BMP read straight from its bytes, which they keep.
-class BmpFileRows final : public PictureRows {
- public:
-  BmpFileRows(std::vector<std::uint8_t> bytes, ColorValue transparentColor, std::unique_ptr<PictureRows> rows)
-      : PictureRows(rows->Width(), rows->Height(), transparentColor), bytes_(std::move(bytes)), rows_(std::move(rows)) {}
-
-  void ForEachRow(const RowVisitor& visit) const override { rows_->ForEachRow(visit); }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::unique_ptr<PictureRows> rows_;  // reads bytes_
+  std::unique_ptr<PngRowReader> reader_;
 };
 
 // A picture decoded whole, for the inputs whose rows cannot be read one at
@@ -212,18 +197,16 @@ InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransp
   return image;
 }
 
-std::unique_ptr<PictureRows> OpenImageRows(std::vector<std::uint8_t> bytes, ColorValue bmpTransparent) {
+std::unique_ptr<PictureRows> OpenImageRows(std::span<const std::uint8_t> bytes, ColorValue bmpTransparent) {
   if (!LooksLikePng(bytes)) {
-    if (auto rows = OpenBmpRows(bytes, bmpTransparent)) {
-      return std::make_unique<BmpFileRows>(std::move(bytes), bmpTransparent, std::move(rows));
-    }
+    if (auto rows = OpenBmpRows(bytes, bmpTransparent)) return rows;
     return std::make_unique<DecodedRows>(DecodeImage(bytes, bmpTransparent));
   }
   auto reader = PngRowReader::Open(bytes.data(), bytes.size(), Picture::kMaxSide);
   if (!reader) RefusePng(bytes);
   if (reader->Interlaced()) return std::make_unique<DecodedRows>(DecodeImage(bytes, bmpTransparent));
   if (!reader->ImageDataHolds()) RefusePng(bytes);
-  auto rows = std::make_unique<PngRows>(std::move(bytes), std::move(reader));
+  auto rows = std::make_unique<PngRows>(std::move(reader));
   CheckAColorIsLeft(*rows);
   return rows;
 }

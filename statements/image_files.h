@@ -34,10 +34,10 @@ InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransp
 
 // The picture in `bytes`, as DecodeImage reads it, handed out a row at a
 // time for a writer that never needs the whole of it (the converter): the
-// rows own the bytes and read them in place, so that a picture of any size
-// costs its file and a row. Pixels equal to TransparentColor() are the
-// transparent ones, as in DecodeImage; a PNG's transparent pixels carry a
-// value outside the 24-bit colours for that.
+// rows read the bytes in place (they must outlive the rows), so that a
+// picture of any size costs its file and a row. Pixels equal to
+// TransparentColor() are the transparent ones, as in DecodeImage; a PNG's
+// transparent pixels carry a value outside the 24-bit colours for that.
 //
 // Every check of DecodeImage is made here, before the first row, with its
 // failures and messages: the headers and all rows of a BMP; the header,
@@ -47,7 +47,7 @@ InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransp
 // and the rows come from it: run-length BMPs (their rows come from the
 // bottom, each known only once the data before it is read) and interlaced
 // PNGs (seven passes over the whole picture).
-std::unique_ptr<PictureRows> OpenImageRows(std::vector<std::uint8_t> bytes, ColorValue bmpTransparent);
+std::unique_ptr<PictureRows> OpenImageRows(std::span<const std::uint8_t> bytes, ColorValue bmpTransparent);
 
 // The Picture becomes the BMP or PNG in `bytes`; a PNG's transparent pixels
 // take `transparentColor`. On a failure (Failure with the reason) the
