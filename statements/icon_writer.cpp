@@ -29,7 +29,8 @@ void PutIconRgba(const ColorValue* pixels, std::size_t count, ColorValue transpa
 // The encoder's rows made from a picture's rows as the encoder reads them.
 class IconRows final : public RgbaRows {
  public:
-  explicit IconRows(const PictureRows& rows) : rows_(rows), rgba_(std::size_t{4} * static_cast<std::size_t>(rows.Width())) {}
+  explicit IconRows(const PictureRows& rows)
+      : rows_(rows), rgba_(std::size_t{4} * static_cast<std::size_t>(rows.Width())) {}
 
   void ForEachRow(const std::function<bool(const unsigned char* rgba)>& row) const override {
     rows_.ForEachRow([&](const ColorValue* pixels) {

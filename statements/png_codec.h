@@ -65,9 +65,9 @@ class RgbaRows {
 EncodedPng EncodeRgbaPng(const unsigned char* rgba, unsigned width, unsigned height);
 
 // The same PNG from rows handed out by `rows`, width x height of them: the
-// encoder then holds the PNG and a few rows, never the picture. Rows of
-// its own that run out before the height is reached make it fail; what
-// reading the rows throws passes on, other than running out of memory.
+// encoder then holds the PNG and a few rows, never the picture. Fewer rows
+// than `height` make it fail with PngEncoderFailed, as does memory running
+// out while it reads them; anything else reading the rows throws passes on.
 EncodedPng EncodeRgbaPng(const RgbaRows& rows, unsigned width, unsigned height);
 
 struct DecodedImage {

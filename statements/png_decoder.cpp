@@ -209,7 +209,8 @@ std::optional<ChunkFindings> WalkChunks(const unsigned char* png, std::size_t si
       }
       found.dataBytes += chunk->length;
       const std::uint32_t tail = chunk->length < 4 ? chunk->length : 4;
-      for (std::uint32_t i = chunk->length - tail; i < chunk->length; ++i) found.dataTail = found.dataTail << 8 | chunk->data[i];
+      for (std::uint32_t i = chunk->length - tail; i < chunk->length; ++i)
+        found.dataTail = found.dataTail << 8 | chunk->data[i];
     } else {
       if (data == kInData) data = kAfterData;
       if (type == kEndChunk) {

@@ -159,7 +159,8 @@ Bytes CodecPng(LodePNGColorType type, unsigned depth, unsigned w, unsigned h, bo
       // Some entries transparent (alpha below 128), some not quite.
       for (unsigned i = 0; i < (1u << depth); ++i)
         lodepng_palette_add(m, static_cast<unsigned char>(i * 37), static_cast<unsigned char>(255 - i * 5),
-                            static_cast<unsigned char>(i * 11), static_cast<unsigned char>(i % 3 == 0 ? i * 50 % 256 : 255));
+                            static_cast<unsigned char>(i * 11),
+                            static_cast<unsigned char>(i % 3 == 0 ? i * 50 % 256 : 255));
     }
   }
   LodePNGColorMode raw;

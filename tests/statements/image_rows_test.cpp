@@ -78,7 +78,8 @@ TEST(OpenImageRows, RefusesAsDecodeImageDoesAPngThatUsesEveryColour) {
     const Bytes png = StoredRgbaPng(4097, 4096, [&](std::uint32_t i) {
       return i < kColors - (everyColour ? 0 : 1) ? 0xFF000000u | i : 0x7F123456u;
     });
-    const std::string expected = everyColour ? "The PNG uses every colour; its transparent pixels cannot be marked" : "opened";
+    const std::string expected =
+        everyColour ? "The PNG uses every colour; its transparent pixels cannot be marked" : "opened";
     EXPECT_EQ(Refusal([&] { DecodeImage(png, TransparentMarker); }), expected);
     EXPECT_EQ(Refusal([&] {
                 const auto rows = OpenImageRows(png, TransparentMarker);
