@@ -24,6 +24,7 @@
 #include "statements/icon_writer.h"
 #include "statements/image_files.h"
 #include "tests/support/address_space_limit.h"
+#include "tests/support/png_chunk.h"
 
 namespace tessaline::cli {
 namespace {
@@ -183,15 +184,6 @@ Bytes CodecPng(LodePNGColorType type, unsigned depth, unsigned w, unsigned h, bo
   return png;
 }
 
-void PutChunk(Bytes& png, const char* type, const Bytes& data) {
-  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(data.size() >> shift));
-  const std::size_t start = png.size();
-  png.insert(png.end(), type, type + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  const unsigned crc = lodepng_crc32(png.data() + start, png.size() - start);
-  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(crc >> shift));
-}
-
 // A grey PNG of 8 bits from its inflated image data (filter bytes and
 // samples), every chunk with a good checksum: only the image data can be
 // wrong.
@@ -204,16 +196,7 @@ Bytes GreyPngFromRows(unsigned w, unsigned h, const Bytes& rows, bool badZlibChe
   Bytes data(z, z + zSize);
   std::free(z);
   if (badZlibChecksum) data.back() ^= 1;
-  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  const Bytes header = {static_cast<std::uint8_t>(w >> 24), static_cast<std::uint8_t>(w >> 16),
-                        static_cast<std::uint8_t>(w >> 8),  static_cast<std::uint8_t>(w),
-                        static_cast<std::uint8_t>(h >> 24), static_cast<std::uint8_t>(h >> 16),
-                        static_cast<std::uint8_t>(h >> 8),  static_cast<std::uint8_t>(h),
-                        8, 0, 0, 0, 0};
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", data);
-  PutChunk(png, "IEND", {});
-  return png;
+  return test::AssemblePng(test::PngHeader(w, h, 8, 0), data);
 }
 
 // Every BMP of the corpus, the PNGs made from it, PNGs of every colour

@@ -2,7 +2,6 @@
 // refuse what DecodeImage refuses only by reading every pixel first.
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -12,20 +11,12 @@
 
 #include "core/failure.h"
 #include "statements/image_files.h"
+#include "tests/support/png_chunk.h"
 
 namespace tessaline {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void PutChunk(Bytes& png, const char* type, const Bytes& data) {
-  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(data.size() >> shift));
-  const std::size_t start = png.size();
-  png.insert(png.end(), type, type + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  const unsigned crc = lodepng_crc32(png.data() + start, png.size() - start);
-  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(crc >> shift));
-}
 
 // An 8-bit RGBA PNG of w x h whose pixel i (row by row) is pixel(i), its
 // image data stored without compression.
@@ -45,15 +36,7 @@ Bytes StoredRgbaPng(std::uint32_t w, std::uint32_t h, PixelOf pixel) {
   Bytes data(size);
   EXPECT_EQ(compress2(data.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 0), Z_OK);
   data.resize(size);
-  Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  Bytes header;
-  for (const std::uint32_t side : {w, h})
-    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(side >> shift));
-  header.insert(header.end(), {8, 6, 0, 0, 0});
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", data);
-  PutChunk(png, "IEND", {});
-  return png;
+  return test::AssemblePng(test::PngHeader(w, h, 8, 6), data);
 }
 
 std::string Refusal(const std::function<void()>& open) {
