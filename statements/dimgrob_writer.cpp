@@ -18,13 +18,16 @@ constexpr std::size_t kSlack = 32;
 // The three blanks that start every line after the first.
 constexpr std::string_view kIndent = "   ";
 
-// Writes "#<hex>:64h ," at p and returns the position after it.
-char* WriteLiteral(char* p, std::uint64_t value) {
+// Writes "#<digits>:64h ," at p and returns the position after it.
+char* WriteLiteral(char* p, const Hex64Text& hex) {
   *p++ = '#';
-  p += FormatHex64(value, p);
+  std::memcpy(p, &hex.bytes, 16);
+  p += hex.digits;
   std::memcpy(p, ":64h ,\0\0", 8);
   return p + 6;
 }
+
+char* WriteLiteral(char* p, std::uint64_t value) { return WriteLiteral(p, Hex64TextOf(value)); }
 
 std::string HeadText(std::string_view graphic) { return "DIMGROB_P(" + std::string(graphic) + ", "; }
 
@@ -75,8 +78,17 @@ class DimgrobText {
     const ColorValue transparent = transparent_;
     char* p = p_;
     const char* lineStart = lineStart_;
+    // Flat areas give the same literal many times over: its digits are
+    // worked out once for the run.
+    std::uint64_t lastValue = 0;
+    Hex64Text last = Hex64TextOf(lastValue);
     for (; end - pixel >= 4; pixel += 4) {
-      p = WriteLiteral(p, PackCalcColors4(pixel, transparent));
+      const std::uint64_t value = PackCalcColors4(pixel, transparent);
+      if (value != lastValue) {
+        lastValue = value;
+        last = Hex64TextOf(value);
+      }
+      p = WriteLiteral(p, last);
       if (static_cast<std::size_t>(p - lineStart) > kDimgrobLineBreakAfter) {
         p_ = p;
         Break();

@@ -72,19 +72,30 @@ inline HexDigits16 HexDigits16Of(std::uint64_t x) {
 #endif
 }
 
-// Writes the digits of UInt64ToHex(value) to `out` and returns their count.
-// It stores 16 bytes at `out` whatever the count: `out` needs that room.
-inline int FormatHex64(std::uint64_t value, char* out) {
-  __extension__ using Text16 = unsigned __int128;
+// The digits of UInt64ToHex(value), as sixteen bytes to store whole: the
+// digits, then zeros.
+struct Hex64Text {
+  __extension__ unsigned __int128 bytes;  // the first digit in the lowest byte
+  int digits;
+};
+
+inline Hex64Text Hex64TextOf(std::uint64_t value) {
+  __extension__ using Bytes16 = unsigned __int128;
   const HexDigits16 all = HexDigits16Of(value);
   const int digits = value == 0 ? 1 : (67 - __builtin_clzll(value)) / 4;
   // The sixteen digits as one number whose lowest byte is the first digit,
   // shifted down past the leading zeros, in registers: cutting them off in
   // memory would read back the two words just stored across their seam,
   // which the processor cannot forward and waits for.
-  const Text16 text = (Text16{all.last} << 64 | all.first) >> (8 * (16 - digits));
-  std::memcpy(out, &text, 16);
-  return digits;
+  return {(Bytes16{all.last} << 64 | all.first) >> (8 * (16 - digits)), digits};
+}
+
+// Writes the digits of UInt64ToHex(value) to `out` and returns their count.
+// It stores 16 bytes at `out` whatever the count: `out` needs that room.
+inline int FormatHex64(std::uint64_t value, char* out) {
+  const Hex64Text text = Hex64TextOf(value);
+  std::memcpy(out, &text.bytes, 16);
+  return text.digits;
 }
 
 }  // namespace tessaline
