@@ -59,7 +59,7 @@ void FileCases(benchmark::internal::Benchmark* b) {
   b->ArgNames({"random", "bmp"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
-// The input file's bytes.
+// The input file's bytes, made on first use, before the timing.
 const std::vector<std::uint8_t>& Input(const benchmark::State& state) {
   const bool random = state.range(0) != 0;
   return state.range(1) != 0 ? Bmp(random) : Png(random);
@@ -97,8 +97,9 @@ void BM_CliDimgrobInMemory(benchmark::State& state) {
 BENCHMARK(BM_CliDimgrobInMemory)->Apply(Cases);
 
 void BM_CliDimgrobRows(benchmark::State& state) {
+  const auto& input = Input(state);
   for (auto _ : state) {
-    const auto rows = OpenImageRows(Input(state), TransparentMarker);
+    const auto rows = OpenImageRows(input, TransparentMarker);
     std::size_t written = 0;
     WriteDimgrobStatementTo("4096", "4096", *rows, "\n", [&](std::string_view piece) { written += piece.size(); });
     benchmark::DoNotOptimize(written);
@@ -107,8 +108,9 @@ void BM_CliDimgrobRows(benchmark::State& state) {
 BENCHMARK(BM_CliDimgrobRows)->Apply(FileCases);
 
 void BM_CliIconRows(benchmark::State& state) {
+  const auto& input = Input(state);
   for (auto _ : state) {
-    const auto rows = OpenImageRows(Input(state), TransparentMarker);
+    const auto rows = OpenImageRows(input, TransparentMarker);
     benchmark::DoNotOptimize(EncodeIconPng(*rows).size);
   }
 }
