@@ -4,21 +4,28 @@
 // the write to standard output left out). Two pictures: few colours in
 // large blocks (a typical sprite sheet, compresses well) and random colours
 // (the codec's worst case).
+//
+// Then the converter's own way, the statements written while the rows are
+// read from the file's bytes, for those pictures as PNG and as 24-bit BMP:
+// `dimgrob` in pieces to a sink that drops them (BM_CliDimgrobInMemory is
+// the whole-picture way it replaced), and `icon`'s PNG from the rows.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_pictures.h"
 #include "statements/image_files.h"
 #include "statements/dimgrob_writer.h"
+#include "statements/icon_writer.h"
 #include "statements/png_codec.h"
 
 namespace tessaline {
 namespace {
 
-std::vector<std::uint8_t> MakePng(bool random) {
+Picture MakePicture(bool random) {
   constexpr int kSide = 4096;
   Picture picture = random ? bench::RandomPicture(kSide, kSide) : Picture();
   if (!random) {
@@ -29,17 +36,33 @@ std::vector<std::uint8_t> MakePng(bool random) {
         pixels[std::size_t(y) * kSide + x] = palette[(x / 64 * 37 + y / 64 * 91) % 7];
     picture.Replace(kSide, kSide, std::move(pixels));
   }
-  return EncodePng(picture);
+  return picture;
 }
 
 const std::vector<std::uint8_t>& Png(bool random) {
-  static const std::vector<std::uint8_t> blocks = MakePng(false);
-  static const std::vector<std::uint8_t> noise = MakePng(true);
+  static const std::vector<std::uint8_t> blocks = EncodePng(MakePicture(false));
+  static const std::vector<std::uint8_t> noise = EncodePng(MakePicture(true));
+  return random ? noise : blocks;
+}
+
+const std::vector<std::uint8_t>& Bmp(bool random) {
+  static const std::vector<std::uint8_t> blocks = EncodeBmp24(MakePicture(false));
+  static const std::vector<std::uint8_t> noise = EncodeBmp24(MakePicture(true));
   return random ? noise : blocks;
 }
 
 void Cases(benchmark::internal::Benchmark* b) {
   b->ArgName("random")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+void FileCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"random", "bmp"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+// The input file's bytes, made on first use, before the timing.
+const std::vector<std::uint8_t>& Input(const benchmark::State& state) {
+  const bool random = state.range(0) != 0;
+  return state.range(1) != 0 ? Bmp(random) : Png(random);
 }
 
 void BM_CliPngDecode(benchmark::State& state) {
@@ -72,6 +95,26 @@ void BM_CliDimgrobInMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CliDimgrobInMemory)->Apply(Cases);
+
+void BM_CliDimgrobRows(benchmark::State& state) {
+  const auto& input = Input(state);
+  for (auto _ : state) {
+    const auto rows = OpenImageRows(input, TransparentMarker);
+    std::size_t written = 0;
+    WriteDimgrobStatementTo("4096", "4096", *rows, "\n", [&](std::string_view piece) { written += piece.size(); });
+    benchmark::DoNotOptimize(written);
+  }
+}
+BENCHMARK(BM_CliDimgrobRows)->Apply(FileCases);
+
+void BM_CliIconRows(benchmark::State& state) {
+  const auto& input = Input(state);
+  for (auto _ : state) {
+    const auto rows = OpenImageRows(input, TransparentMarker);
+    benchmark::DoNotOptimize(EncodeIconPng(*rows).size);
+  }
+}
+BENCHMARK(BM_CliIconRows)->Apply(FileCases);
 
 }  // namespace
 }  // namespace tessaline

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "platform/files.h"
 #include "core/failure.h"
 #include "core/int_text.h"
+#include "core/picture_rows.h"
 #include "statements/dimgrob_reader.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/editor_model.h"
@@ -267,44 +269,52 @@ std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>
 // The whole input file. An empty one is bad input for every command: the
 // core reads an empty file as a picture without pixels (the editor's load
 // leaves such a picture), which makes no statement or picture file.
-std::vector<std::uint8_t> ReadNonEmptyInput(const std::string& path) {
-  std::vector<std::uint8_t> bytes = ReadInput(path);
+InputBytes ReadNonEmptyInput(const std::string& path) {
+  InputBytes bytes = ReadInput(path);
   if (bytes.empty()) throw Failure("The file is empty");
   return bytes;
 }
 
-// The picture in the IMAGE `path`, which has pixels.
-InputImage ReadImage(const Options& options, const std::string& path) {
-  const std::vector<std::uint8_t> bytes = ReadNonEmptyInput(path);
-  InputImage image = DecodeImage(bytes, options.transparent.value_or(kDefaultTransparent));
-  if (image.picture.IsEmpty()) throw Failure("The picture is empty");
+// A picture file's bytes and its rows, which read them.
+struct ImageRows {
+  InputBytes bytes;
+  std::unique_ptr<PictureRows> rows;
+};
+
+// The picture in the IMAGE `path`, which has pixels, as rows read from the
+// file's bytes: every check of the input is made here, before anything is
+// written (see OpenImageRows), so that a damaged file fails with its one
+// line and no part of a statement.
+ImageRows ReadImage(const Options& options, const std::string& path) {
+  ImageRows image{ReadNonEmptyInput(path), nullptr};
+  image.rows = OpenImageRows(image.bytes.Span(), options.transparent.value_or(kDefaultTransparent));
+  if (image.rows->Width() == 0 || image.rows->Height() == 0) throw Failure("The picture is empty");
   return image;
 }
 
 std::string_view LineBreak(const Options& options) { return options.crlf ? "\r\n" : "\n"; }
 
+// The statement is written out a piece at a time while the rows are read,
+// so the converter holds the input file, a row and one piece of text, never
+// the picture or the whole text. The rows cannot fail on the input once
+// ReadImage has them; what can still fail after the first piece went out
+// is the writing itself (standard output closed or full), which ends the
+// converter with exit status 1 and its one line after the pieces written.
 void Dimgrob(const Options& options, const std::string& path, const Sink& out) {
-  const InputImage image = ReadImage(options, path);
-  const Picture& picture = image.picture;
-  // Written out a piece at a time, never held as one text.
-  WriteDimgrobStatementTo(std::to_string(picture.GetWidth()), std::to_string(picture.GetHeight()), picture,
-                          image.transparentColor, LineBreak(options), out, kDimgrobPiece, options.name);
+  const ImageRows image = ReadImage(options, path);
+  const PictureRows& rows = *image.rows;
+  WriteDimgrobStatementTo(std::to_string(rows.Width()), std::to_string(rows.Height()), rows, LineBreak(options), out,
+                          kDimgrobPiece, options.name);
 }
 
 void Icon(const Options& options, const std::string& path, const Sink& out) {
   EncodedPng png;
   {
-    std::vector<unsigned char> rgba;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    {
-      const InputImage image = ReadImage(options, path);
-      rgba = IconRgba(image.picture, image.transparentColor);
-      width = image.picture.GetWidth();
-      height = image.picture.GetHeight();
-    }  // the picture goes before the encoder needs its memory
-    png = EncodeIconPng(rgba, width, height);
-  }  // and the encoder's input before the text is written
+    // The encoder reads the rows from the input a row at a time; the input
+    // goes before the text is written.
+    const ImageRows image = ReadImage(options, path);
+    png = EncodeIconPng(*image.rows);
+  }
   // The statement goes out a piece at a time, never as one text twice the
   // PNG's size.
   constexpr std::size_t kChunk = 1 << 20;
@@ -334,7 +344,7 @@ std::optional<std::pair<std::int32_t, std::int32_t>> DimgrobSize(std::string_vie
 
 void Image(const Options& options) {
   const OutputKind kind = OutputKindOf(*options.output);
-  const std::vector<std::uint8_t> bytes = ReadNonEmptyInput(options.operands[0]);
+  const InputBytes bytes = ReadNonEmptyInput(options.operands[0]);
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 
   EditorModel editor;

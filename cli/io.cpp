@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "core/failure.h"
 #include "platform/files.h"
@@ -20,7 +21,7 @@ struct FileCloser {
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadInput(const std::string& path) {
+InputBytes ReadInput(const std::string& path) {
   std::FILE* in = stdin;
   std::unique_ptr<std::FILE, FileCloser> owned;
   bool regular = false;
@@ -43,22 +44,25 @@ std::vector<std::uint8_t> ReadInput(const std::string& path) {
 
   // A file's bytes go straight into a buffer of its size. A pipe is read in
   // pieces put together once at the end: its length is not known before,
-  // and growing one buffer would hold it twice at times.
-  const std::size_t piece = regular ? static_cast<std::size_t>(size) + 1 : std::size_t{1} << 20;
-  std::vector<std::vector<std::uint8_t>> pieces;
+  // and growing one buffer would hold it twice at times. No buffer is
+  // filled with zeros first: the reading writes it once.
+  struct Piece {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t capacity = 0;
+    std::size_t size = 0;
+  };
+  const std::size_t pieceSize = regular ? static_cast<std::size_t>(size) + 1 : std::size_t{1} << 20;
+  std::vector<Piece> pieces;
   std::size_t total = 0;
   for (;;) {
-    if (pieces.empty() || pieces.back().size() == pieces.back().capacity()) {
-      pieces.emplace_back();
-      pieces.back().reserve(piece);
+    if (pieces.empty() || pieces.back().size == pieces.back().capacity) {
+      pieces.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(pieceSize), pieceSize, 0});
     }
-    std::vector<std::uint8_t>& last = pieces.back();
-    const std::size_t at = last.size();
-    const std::size_t room = last.capacity() - at;
-    last.resize(last.capacity());
+    Piece& last = pieces.back();
+    const std::size_t room = last.capacity - last.size;
     errno = 0;
-    const std::size_t n = std::fread(last.data() + at, 1, room, in);
-    last.resize(at + n);
+    const std::size_t n = std::fread(last.bytes.get() + last.size, 1, room, in);
+    last.size += n;
     total += n;
     if (total > kMaxInputBytes) throw Failure("Input is too large");
     if (n < room) {
@@ -66,14 +70,15 @@ std::vector<std::uint8_t> ReadInput(const std::string& path) {
       break;
     }
   }
-  if (pieces.size() == 1) return std::move(pieces.front());
-  std::vector<std::uint8_t> data;
-  data.reserve(total);
-  for (std::vector<std::uint8_t>& p : pieces) {
-    data.insert(data.end(), p.begin(), p.end());
-    std::vector<std::uint8_t>().swap(p);  // freed as soon as copied
+  if (pieces.size() == 1) return InputBytes(std::move(pieces.front().bytes), pieces.front().size);
+  auto data = std::make_unique_for_overwrite<std::uint8_t[]>(total);
+  std::size_t at = 0;
+  for (Piece& piece : pieces) {
+    if (piece.size > 0) std::memcpy(data.get() + at, piece.bytes.get(), piece.size);
+    at += piece.size;
+    piece.bytes.reset();  // freed as soon as copied
   }
-  return data;
+  return InputBytes(std::move(data), total);
 }
 
 }  // namespace tessaline::cli

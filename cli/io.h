@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace tessaline::cli {
 
@@ -16,8 +16,25 @@ namespace tessaline::cli {
 // it passes the bound (a regular file at once, from its size).
 inline constexpr std::size_t kMaxInputBytes = std::size_t{400} << 20;
 
+// An input's bytes, in a buffer that was never filled with zeros first: a
+// file of tens of megabytes is written once, by the reading itself.
+class InputBytes {
+ public:
+  InputBytes() = default;
+  InputBytes(std::unique_ptr<std::uint8_t[]> data, std::size_t size) : data_(std::move(data)), size_(size) {}
+
+  const std::uint8_t* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::span<const std::uint8_t> Span() const { return {data_.get(), size_}; }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> data_;
+  std::size_t size_ = 0;
+};
+
 // Reads the whole file, or standard input for "-". Throws Failure with the
 // system's reason ("No such file or directory") or "Input is too large".
-std::vector<std::uint8_t> ReadInput(const std::string& path);
+InputBytes ReadInput(const std::string& path);
 
 }  // namespace tessaline::cli

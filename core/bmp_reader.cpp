@@ -1,9 +1,11 @@
+#include "core/byte_swap.h"
 #include "core/bmp_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <new>
+#include <utility>
 
 #include "core/failure.h"
 #include "core/picture.h"
@@ -249,9 +251,16 @@ class RowDecoder {
           o[x] = RgbToColor(red_(p), green_(p), blue_(p));
         }
         break;
-      case 24:
-        for (std::size_t x = 0; x < width_; ++x, s += 3) o[x] = RgbToColor(s[2], s[1], s[0]);
+      case 24: {
+        // Four bytes loaded at once, blue, green and red and the next
+        // pixel's blue: reversed and shifted down they are the colour. The
+        // last pixel is read by its three bytes, for the input may end
+        // right after them.
+        std::size_t x = 0;
+        for (; x + 1 < width_; ++x, s += 3) o[x] = ByteSwap32(U32(s)) >> 8;
+        o[x] = RgbToColor(s[2], s[1], s[0]);
         break;
+      }
       case 32:
         if (byteChannels_) {
           const int r = red_.Shift() / 8, g = green_.Shift() / 8, b = blue_.Shift() / 8;
@@ -274,22 +283,46 @@ class RowDecoder {
   bool byteChannels_;
 };
 
+// Where the uncompressed picture's row y (0 the top row) is stored.
+const std::uint8_t* StoredRow(const Layout& layout, std::span<const std::uint8_t> in, std::int32_t y) {
+  const std::int32_t stored = layout.topDown ? y : layout.height - 1 - y;
+  return in.data() + layout.dataStart + static_cast<std::size_t>(stored) * static_cast<std::size_t>(Stride(layout));
+}
+
 // Uncompressed rows, appended to `out` top row first. Growing the vector one
 // row at a time keeps its zero fill to the row about to be written, while
 // that row is in cache, instead of an extra pass over the whole grid.
 void DecodeRows(const Layout& layout, std::span<const std::uint8_t> in,
                 std::vector<ColorValue>& out) {
   const RowDecoder decoder(layout);
-  const std::uint8_t* first = in.data() + layout.dataStart;
-  const std::size_t stride = static_cast<std::size_t>(Stride(layout));
   const std::size_t width = static_cast<std::size_t>(layout.width);
-  for (std::int64_t y = 0; y < layout.height; ++y) {
-    const std::int64_t r = layout.topDown ? y : layout.height - 1 - y;
+  for (std::int32_t y = 0; y < layout.height; ++y) {
     const std::size_t at = out.size();
     out.resize(at + width);  // within the reserved size: no reallocation
-    decoder.Decode(first + static_cast<std::size_t>(r) * stride, out.data() + at);
+    decoder.Decode(StoredRow(layout, in, y), out.data() + at);
   }
 }
+
+// An uncompressed image's rows, decoded one at a time into a row of their
+// own as they are asked for.
+class BmpRows final : public PictureRows {
+ public:
+  BmpRows(Layout layout, std::span<const std::uint8_t> in, ColorValue transparentColor)
+      : PictureRows(layout.width, layout.height, transparentColor), layout_(std::move(layout)), in_(in) {}
+
+  void ForEachRow(const RowVisitor& visit) const override {
+    const RowDecoder decoder(layout_);
+    std::vector<ColorValue> row(static_cast<std::size_t>(layout_.width));
+    for (std::int32_t y = 0; y < layout_.height; ++y) {
+      decoder.Decode(StoredRow(layout_, in_, y), row.data());
+      if (!visit(row.data())) return;
+    }
+  }
+
+ private:
+  Layout layout_;
+  std::span<const std::uint8_t> in_;
+};
 
 // RLE8 and RLE4, straight into the grid `out` (top row first), which starts
 // filled with the colour that pixels the data skips keep. x stays at or
@@ -380,6 +413,14 @@ BmpImage DecodeBmp(std::span<const std::uint8_t> bytes) {
   image.width = layout.width;
   image.height = layout.height;
   return image;
+}
+
+std::unique_ptr<PictureRows> OpenBmpRows(std::span<const std::uint8_t> bytes, ColorValue transparentColor) {
+  if (bytes.empty()) return nullptr;
+  Layout layout = ReadLayout(bytes);
+  if (layout.compression == kRle8 || layout.compression == kRle4) return nullptr;
+  CheckRows(layout, bytes);
+  return std::make_unique<BmpRows>(std::move(layout), bytes, transparentColor);
 }
 
 }  // namespace tessaline

@@ -53,10 +53,12 @@
 //   image size is not trusted).
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "core/color.h"
+#include "core/picture_rows.h"
 
 namespace tessaline {
 
@@ -68,5 +70,17 @@ struct BmpImage {
 
 // Throws Failure (or OutOfResources) with the message texts above.
 BmpImage DecodeBmp(std::span<const std::uint8_t> bytes);
+
+// An uncompressed BMP as rows read one at a time straight from its bytes,
+// which must outlive the rows. Any stored row can be found from its number,
+// so a bottom-up file is simply read from its last stored row back, and no
+// grid is ever made. Opening reads the headers and checks that every row
+// is there, with DecodeBmp's checks and messages, so reading the rows never
+// fails on the input. Pixels equal to `transparentColor` are transparent.
+//
+// nullptr for run-length data, whose rows come bottom-up and are known only
+// once the data before them has been read (decode those with DecodeBmp),
+// and for an empty input.
+std::unique_ptr<PictureRows> OpenBmpRows(std::span<const std::uint8_t> bytes, ColorValue transparentColor);
 
 }  // namespace tessaline

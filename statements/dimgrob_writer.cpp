@@ -1,6 +1,8 @@
 #include "statements/dimgrob_writer.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "core/calc_color.h"
 #include "statements/hex.h"
@@ -13,127 +15,207 @@ constexpr std::size_t kMaxLiteral = 23;
 // Literals are written with whole 16- and 8-byte stores that may run past
 // their end; this much room stays free behind the text.
 constexpr std::size_t kSlack = 32;
+// The three blanks that start every line after the first.
+constexpr std::string_view kIndent = "   ";
 
-std::uint64_t PackFour(const ColorValue* pixel, ColorValue transparentColor) {
-  return std::uint64_t{ColorToCalcColor(pixel[0], transparentColor)} |
-         (std::uint64_t{ColorToCalcColor(pixel[1], transparentColor)} << 16) |
-         (std::uint64_t{ColorToCalcColor(pixel[2], transparentColor)} << 32) |
-         (std::uint64_t{ColorToCalcColor(pixel[3], transparentColor)} << 48);
-}
-
-// Writes "#<hex>:64h ," at p and returns the position after it.
-char* WriteLiteral(char* p, std::uint64_t value) {
+// Writes "#<digits>:64h ," at p and returns the position after it.
+char* WriteLiteral(char* p, const Hex64Text& hex) {
   *p++ = '#';
-  p += FormatHex64(value, p);
+  std::memcpy(p, &hex.bytes, 16);
+  p += hex.digits;
   std::memcpy(p, ":64h ,\0\0", 8);
   return p + 6;
 }
+
+char* WriteLiteral(char* p, std::uint64_t value) { return WriteLiteral(p, Hex64TextOf(value)); }
+
+std::string HeadText(std::string_view graphic) { return "DIMGROB_P(" + std::string(graphic) + ", "; }
+
+// The header's characters, "DIMGROB_P(G?, <width>, <height>, {".
+std::size_t HeaderSize(std::string_view head, std::string_view widthText, std::string_view heightText) {
+  return head.size() + widthText.size() + 2 + heightText.size() + 3;
+}
+
+// Where the statement's text goes: one buffer holding all of it, its line
+// ends kept beside it in StatementLines; or a window that is handed to a
+// sink whenever it fills past `chunk`, each line followed by `lineBreak`.
+struct TextOutput {
+  StatementLines* lines = nullptr;
+  const std::function<void(std::string_view)>* sink = nullptr;
+  std::size_t chunk = 0;
+  std::string_view lineBreak;  // empty into StatementLines, which joins the lines itself
+};
+
+// Writes the statement: the header, the pixels packed four to a literal in
+// the order they are given (a literal runs on across row ends, so up to
+// three pixels wait for the next run), a line break right after the
+// literal that takes a line past kDimgrobLineBreakAfter characters, and
+// the closing. Every way of writing the statement goes through here.
+class DimgrobText {
+ public:
+  DimgrobText(char* buffer, const TextOutput& output, ColorValue transparentColor, std::string_view head,
+              std::string_view widthText, std::string_view heightText)
+      : out_(output), transparent_(transparentColor), begin_(buffer), p_(buffer), lineStart_(buffer) {
+    Put(head);
+    Put(widthText);
+    Put(", ");
+    Put(heightText);
+    Put(", {");
+  }
+
+  // The next `count` pixels of the picture, row by row from the top left.
+  void Pixels(const ColorValue* pixel, std::size_t count) {
+    const ColorValue* const end = pixel + count;
+    if (waiting_ > 0) {
+      while (waiting_ < 4 && pixel != end) waitingPixels_[waiting_++] = *pixel++;
+      if (waiting_ < 4) return;
+      Literal(PackCalcColors4(waitingPixels_, transparent_));
+      waiting_ = 0;
+    }
+    // The run is written through locals: a store into the text could be a
+    // store into any member as far as the compiler knows, which would load
+    // them all again after every literal.
+    const ColorValue transparent = transparent_;
+    char* p = p_;
+    const char* lineStart = lineStart_;
+    // Flat areas give the same literal many times over: its digits are
+    // worked out once for the run.
+    std::uint64_t lastValue = 0;
+    Hex64Text last = Hex64TextOf(lastValue);
+    for (; end - pixel >= 4; pixel += 4) {
+      const std::uint64_t value = PackCalcColors4(pixel, transparent);
+      if (value != lastValue) {
+        lastValue = value;
+        last = Hex64TextOf(value);
+      }
+      p = WriteLiteral(p, last);
+      if (static_cast<std::size_t>(p - lineStart) > kDimgrobLineBreakAfter) {
+        p_ = p;
+        Break();
+        p = p_;
+        lineStart = lineStart_;
+      }
+    }
+    p_ = p;
+    while (pixel != end) waitingPixels_[waiting_++] = *pixel++;
+  }
+
+  // The last literal, the closing, and the end of the text. Returns the
+  // length of the text left in the buffer.
+  std::size_t Close() {
+    if (waiting_ > 0) {  // one to three pixels left: the last literal, no break test
+      std::uint64_t value = 0;
+      for (int i = 0; i < waiting_; ++i)
+        value |= std::uint64_t{ColorToCalcColor(waitingPixels_[i], transparent_)} << (16 * i);
+      p_ = WriteLiteral(p_, value);
+    }
+    // A line of the three blanks alone is not written: the closing goes on
+    // the line before it.
+    if (p_ - lineStart_ == static_cast<std::ptrdiff_t>(kIndent.size()) && lastBreak_ != nullptr) {
+      p_ = lastBreak_;
+      if (out_.lines) out_.lines->ReopenLastLine();
+    }
+    if (p_[-1] == ',') --p_;  // the last literal's comma gives way to the closing
+    Put("});");
+    if (out_.lines) out_.lines->EndLineAt(Length());
+    Put(out_.lineBreak);
+    return Length();
+  }
+
+ private:
+  void Put(std::string_view s) {
+    if (s.empty()) return;  // an empty view may have no data at all
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
+  std::size_t Length() const { return static_cast<std::size_t>(p_ - begin_); }
+
+  void Literal(std::uint64_t value) {
+    p_ = WriteLiteral(p_, value);
+    if (static_cast<std::size_t>(p_ - lineStart_) > kDimgrobLineBreakAfter) Break();
+  }
+
+  void Break() {
+    lastBreak_ = p_;
+    if (out_.lines) out_.lines->EndLineAt(Length());
+    Put(out_.lineBreak);
+    lineStart_ = p_;
+    Put(kIndent);
+    if (out_.sink && Length() >= out_.chunk) Flush();
+  }
+
+  // Hands out everything before the character in front of the last line
+  // break: that character (the comma of the line's last literal) and what
+  // follows stay, for the closing may still take them back.
+  void Flush() {
+    char* const keep = lastBreak_ - 1;
+    (*out_.sink)(std::string_view(begin_, static_cast<std::size_t>(keep - begin_)));
+    const std::size_t shift = static_cast<std::size_t>(keep - begin_);
+    std::memmove(begin_, keep, static_cast<std::size_t>(p_ - keep));
+    p_ -= shift;
+    lineStart_ -= shift;
+    lastBreak_ -= shift;
+  }
+
+  const TextOutput& out_;
+  const ColorValue transparent_;
+  char* const begin_;
+  char* p_;
+  char* lineStart_;
+  char* lastBreak_ = nullptr;  // where the last line break was written
+  ColorValue waitingPixels_[4] = {};
+  int waiting_ = 0;
+};
 
 }  // namespace
 
 StatementLines WriteDimgrobStatement(std::string_view widthText, std::string_view heightText,
                                      const Picture& picture, ColorValue transparentColor, std::string_view graphic) {
-  const std::string headText = "DIMGROB_P(" + std::string(graphic) + ", ";
-  const std::string_view head = headText;
+  const std::string head = HeadText(graphic);
   const std::size_t pixelCount = picture.Pixels().size();
   const std::size_t literalCount = (pixelCount + 3) / 4;
   // Every full line but the first holds at least twelve literals (three
   // blanks and eleven of the longest make only 256 characters).
   const std::size_t maxLines = literalCount / 12 + 2;
-  const std::size_t headerSize = head.size() + widthText.size() + 2 + heightText.size() + 3;
-  const std::size_t capacity = headerSize + literalCount * kMaxLiteral + maxLines * 3 + 3 + kSlack;
+  const std::size_t capacity =
+      HeaderSize(head, widthText, heightText) + literalCount * kMaxLiteral + maxLines * kIndent.size() + 3 + kSlack;
 
   StatementLines lines;
   char* const text = lines.Allocate(capacity, maxLines);
-  char* p = text;
-  auto put = [&p](std::string_view s) {
-    std::memcpy(p, s.data(), s.size());
-    p += s.size();
-  };
-  put(head);
-  put(widthText);
-  put(", ");
-  put(heightText);
-  put(", {");
-
-  char* lineStart = text;
+  const TextOutput output{.lines = &lines, .lineBreak = {}};
+  DimgrobText writer(text, output, transparentColor, head, widthText, heightText);
   // The grid is stored row by row from the top left, which is exactly the
   // statement's pixel order, so the rows can be walked as one run.
-  const ColorValue* pixel = picture.Pixels().data();
-  const ColorValue* const end = pixel + pixelCount;
-  for (; end - pixel >= 4; pixel += 4) {
-    p = WriteLiteral(p, PackFour(pixel, transparentColor));
-    if (static_cast<std::size_t>(p - lineStart) > kDimgrobLineBreakAfter) {
-      lines.EndLineAt(static_cast<std::size_t>(p - text));
-      lineStart = p;
-      put("   ");
-    }
-  }
-  if (pixel != end) {  // one to three pixels left: the last literal, no break test
-    std::uint64_t value = 0;
-    for (int shift = 0; pixel != end; ++pixel, shift += 16)
-      value |= std::uint64_t{ColorToCalcColor(*pixel, transparentColor)} << shift;
-    p = WriteLiteral(p, value);
-  }
-
-  // A line of the three blanks alone is not written: the closing goes on
-  // the line before it.
-  if (p - lineStart == 3 && !lines.empty()) {
-    p = lineStart;
-    lines.ReopenLastLine();
-  }
-  if (p[-1] == ',') --p;  // the last literal's comma gives way to the closing
-  put("});");
-  lines.EndLineAt(static_cast<std::size_t>(p - text));
-  lines.SetLength(static_cast<std::size_t>(p - text));
+  writer.Pixels(picture.Pixels().data(), pixelCount);
+  lines.SetLength(writer.Close());
   return lines;
+}
+
+void WriteDimgrobStatementTo(std::string_view widthText, std::string_view heightText, const PictureRows& rows,
+                             std::string_view lineBreak, const std::function<void(std::string_view)>& sink,
+                             std::size_t chunk, std::string_view graphic) {
+  const std::string head = HeadText(graphic);
+  // Between two flushes the window takes at most a chunk, the header, and
+  // one line past it with its line break and the next line's indent.
+  const std::size_t capacity = chunk + HeaderSize(head, widthText, heightText) + kDimgrobLineBreakAfter +
+                               kMaxLiteral + 2 * lineBreak.size() + kIndent.size() + 3 + kSlack;
+  const auto window = std::make_unique_for_overwrite<char[]>(capacity);
+  const TextOutput output{.sink = &sink, .chunk = chunk, .lineBreak = lineBreak};
+  DimgrobText writer(window.get(), output, rows.TransparentColor(), head, widthText, heightText);
+  const auto width = static_cast<std::size_t>(rows.Width());
+  rows.ForEachRow([&](const ColorValue* row) {
+    writer.Pixels(row, width);
+    return true;
+  });
+  sink(std::string_view(window.get(), writer.Close()));
 }
 
 void WriteDimgrobStatementTo(std::string_view widthText, std::string_view heightText, const Picture& picture,
                              ColorValue transparentColor, std::string_view lineBreak,
                              const std::function<void(std::string_view)>& sink, std::size_t chunk,
                              std::string_view graphic) {
-  std::string out;
-  out.reserve(chunk + 4 * kDimgrobLineBreakAfter);
-  out.append("DIMGROB_P(").append(graphic).append(", ").append(widthText).append(", ").append(heightText).append(", {");
-  std::size_t lineStart = 0;
-  // Where the last line break stands. Everything before the character in
-  // front of it may go out; that character (the comma of the line's last
-  // literal) and what follows stay, for the closing may still remove them.
-  std::size_t lastBreak = std::string::npos;
-  char literal[kMaxLiteral + kSlack];
-  auto flush = [&] {
-    if (lastBreak == std::string::npos || lastBreak == 0) return;
-    const std::size_t keep = lastBreak - 1;
-    sink(std::string_view(out).substr(0, keep));
-    out.erase(0, keep);
-    lineStart -= keep;
-    lastBreak -= keep;
-  };
-
-  const ColorValue* pixel = picture.Pixels().data();
-  const ColorValue* const end = pixel + picture.Pixels().size();
-  for (; end - pixel >= 4; pixel += 4) {
-    out.append(literal, static_cast<std::size_t>(WriteLiteral(literal, PackFour(pixel, transparentColor)) - literal));
-    if (out.size() - lineStart > kDimgrobLineBreakAfter) {
-      lastBreak = out.size();
-      out.append(lineBreak).append("   ");
-      lineStart = lastBreak + lineBreak.size();
-      if (out.size() >= chunk) flush();
-    }
-  }
-  if (pixel != end) {  // one to three pixels left: the last literal, no break test
-    std::uint64_t value = 0;
-    for (int shift = 0; pixel != end; ++pixel, shift += 16)
-      value |= std::uint64_t{ColorToCalcColor(*pixel, transparentColor)} << shift;
-    out.append(literal, static_cast<std::size_t>(WriteLiteral(literal, value) - literal));
-  }
-  // A line of the three blanks alone is not written: the closing goes on
-  // the line before it.
-  if (out.size() - lineStart == 3 && lastBreak != std::string::npos) out.resize(lastBreak);
-  if (!out.empty() && out.back() == ',') out.pop_back();
-  out.append("});").append(lineBreak);
-  sink(out);
+  WriteDimgrobStatementTo(widthText, heightText, PictureGridRows(picture, transparentColor), lineBreak, sink, chunk,
+                          graphic);
 }
 
 }  // namespace tessaline

@@ -17,6 +17,7 @@
 
 #include "core/color.h"
 #include "core/picture.h"
+#include "core/picture_rows.h"
 #include "statements/statement_lines.h"
 
 namespace tessaline {
@@ -42,5 +43,14 @@ void WriteDimgrobStatementTo(std::string_view widthText, std::string_view height
                              ColorValue transparentColor, std::string_view lineBreak,
                              const std::function<void(std::string_view)>& sink, std::size_t chunk = kDimgrobPiece,
                              std::string_view graphic = kAnyGraphic);
+
+// The same from a picture's rows, read once from the top: the pixels follow
+// the rows' own size, and those equal to rows.TransparentColor() are
+// written transparent. Besides a row of the source, the writer holds one
+// piece of text, so a statement of any size costs the same memory. What
+// reading the rows throws passes on, after the pieces already handed out.
+void WriteDimgrobStatementTo(std::string_view widthText, std::string_view heightText, const PictureRows& rows,
+                             std::string_view lineBreak, const std::function<void(std::string_view)>& sink,
+                             std::size_t chunk = 1 << 20, std::string_view graphic = kAnyGraphic);
 
 }  // namespace tessaline

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "statements/byte_swap.h"
+#include "core/byte_swap.h"
+#include "core/simd.h"
 
 namespace tessaline {
 
@@ -36,18 +37,65 @@ inline std::uint64_t HexDigits8(std::uint32_t x) {
   return ByteSwap64(v);               // most significant nibble first
 }
 
+// The sixteen upper-case digits of x, most significant first, as the bytes
+// of two 64-bit words in memory order: the first eight digits, then the
+// last eight. Portable: two words of HexDigits8.
+struct HexDigits16 {
+  std::uint64_t first;
+  std::uint64_t last;
+};
+inline HexDigits16 HexDigits16Portable(std::uint64_t x) {
+  return {HexDigits8(static_cast<std::uint32_t>(x >> 32)), HexDigits8(static_cast<std::uint32_t>(x))};
+}
+
+#ifdef TESSALINE_SSE2
+// All sixteen at once in one vector register.
+inline HexDigits16 HexDigits16Sse2(std::uint64_t x) {
+  // The bytes most significant first, each split into its high and low
+  // nibble side by side.
+  const __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(ByteSwap64(x)));
+  const __m128i low4 = _mm_set1_epi8(0x0F);
+  const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), low4), _mm_and_si128(bytes, low4));
+  // '0'..'9', and 'A'..'F' seven characters further on.
+  const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '9' - 1));
+  const __m128i chars = _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
+  return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(chars)),
+          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(chars, chars)))};
+}
+#endif
+
+inline HexDigits16 HexDigits16Of(std::uint64_t x) {
+#ifdef TESSALINE_SSE2
+  return HexDigits16Sse2(x);
+#else
+  return HexDigits16Portable(x);
+#endif
+}
+
+// The digits of UInt64ToHex(value), as sixteen bytes to store whole: the
+// digits, then zeros.
+struct Hex64Text {
+  __extension__ unsigned __int128 bytes;  // the first digit in the lowest byte
+  int digits;
+};
+
+inline Hex64Text Hex64TextOf(std::uint64_t value) {
+  __extension__ using Bytes16 = unsigned __int128;
+  const HexDigits16 all = HexDigits16Of(value);
+  const int digits = value == 0 ? 1 : (67 - std::countl_zero(value)) / 4;
+  // The sixteen digits as one number whose lowest byte is the first digit,
+  // shifted down past the leading zeros, in registers: cutting them off in
+  // memory would read back the two words just stored across their seam,
+  // which the processor cannot forward and waits for.
+  return {(Bytes16{all.last} << 64 | all.first) >> (8 * (16 - digits)), digits};
+}
+
 // Writes the digits of UInt64ToHex(value) to `out` and returns their count.
 // It stores 16 bytes at `out` whatever the count: `out` needs that room.
 inline int FormatHex64(std::uint64_t value, char* out) {
-  char all[32];
-  std::memset(all + 16, 0, 16);
-  const std::uint64_t high = HexDigits8(static_cast<std::uint32_t>(value >> 32));
-  const std::uint64_t low = HexDigits8(static_cast<std::uint32_t>(value));
-  std::memcpy(all, &high, 8);
-  std::memcpy(all + 8, &low, 8);
-  const int digits = value == 0 ? 1 : (67 - std::countl_zero(value)) / 4;
-  std::memcpy(out, all + 16 - digits, 16);
-  return digits;
+  const Hex64Text text = Hex64TextOf(value);
+  std::memcpy(out, &text.bytes, 16);
+  return text.digits;
 }
 
 }  // namespace tessaline

@@ -10,14 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "statements/byte_swap.h"
+#include "core/byte_swap.h"
 
-// Every x86-64 processor has SSE2; GCC and Clang say so with __SSE2__,
-// the Microsoft compiler only by the target.
-#if defined(__SSE2__) || defined(_M_X64)
-#define TESSALINE_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "core/simd.h"
 
 namespace tessaline {
 

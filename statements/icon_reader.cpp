@@ -5,7 +5,7 @@
 
 #include "core/failure.h"
 #include "core/picture.h"
-#include "statements/byte_swap.h"
+#include "core/byte_swap.h"
 #include "statements/hex_digits.h"
 #include "statements/importing_scope.h"
 #include "statements/png_codec.h"

@@ -16,6 +16,7 @@
 
 #include "core/color.h"
 #include "core/picture.h"
+#include "core/picture_rows.h"
 #include "statements/png_codec.h"
 
 namespace tessaline {
@@ -35,11 +36,16 @@ inline constexpr const char* kIconStatementFailed = "The ICON statement could no
 std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor,
                                std::string_view name = kIconName);
 
-// The two halves of the statement for callers that write it out piece by
-// piece (the converter): the encoder's input for the Picture, four bytes a
-// pixel (a caller may drop the Picture once it has this), and the PNG made
-// from it (Failure(kIconStatementFailed) when the encoder fails).
+// The encoder's input for the Picture, four bytes a pixel, as the
+// statement's PNG holds them.
 std::vector<unsigned char> IconRgba(const Picture& picture, ColorValue transparentColor);
-EncodedPng EncodeIconPng(const std::vector<unsigned char>& rgba, std::int32_t width, std::int32_t height);
+
+// The statement's PNG for callers that write the statement out piece by
+// piece (the converter): made from the rows, which the encoder reads a row
+// at a time (more than once), so that neither the picture nor the
+// encoder's input is ever held whole. Pixels equal to the rows'
+// transparent colour are written transparent. Failure(kIconStatementFailed)
+// when the encoder fails; what reading the rows throws passes on.
+EncodedPng EncodeIconPng(const PictureRows& rows);
 
 }  // namespace tessaline

@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/bmp_reader.h"
@@ -33,38 +34,47 @@ bool LooksLikePng(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-// While a PNG is converted, its transparent pixels carry this flag above
-// their colour; no stored colour has it.
+// While a PNG is converted, its transparent pixels are this value, a flag
+// above the colour channels that no stored colour has; the rows of a PNG
+// keep it as their transparent colour.
 constexpr ColorValue kTransparentFlag = 0x01000000u;
 
 struct FlaggedPixels {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  std::vector<ColorValue> pixels;  // colours, kTransparentFlag on the transparent ones
+  std::vector<ColorValue> pixels;  // colours, kTransparentFlag for the transparent ones
   bool anyTransparent = false;
 };
 
+// A PNG that cannot be read: too large is not broken, so that is said as a
+// BMP of that size says it.
+[[noreturn]] void RefusePng(std::span<const std::uint8_t> bytes) {
+  if (const auto size = InspectPngSize(bytes.data(), bytes.size())) Picture::CheckSize(size->width, size->height);
+  throw Failure("PNG image is not valid");
+}
+
+// RGBA bytes read as one little-endian word are the ColorValue with the
+// alpha in the top byte; alpha below 128 (top bit clear) marks a
+// transparent pixel. The words become the pixels in place, each
+// transparent one kTransparentFlag alone; returns whether there are any.
+bool FlagTransparent(std::uint32_t* words, std::size_t count) {
+  ColorValue anyTransparent = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const ColorValue opaque = words[i] >> 31;
+    words[i] = opaque ? words[i] & kRgbMask : kTransparentFlag;
+    anyTransparent |= opaque ^ 1;
+  }
+  return anyTransparent != 0;
+}
+
 FlaggedPixels DecodePng(std::span<const std::uint8_t> bytes) {
   auto png = DecodeRgbaPngWords(bytes.data(), bytes.size(), Picture::kMaxSide);
-  if (!png) {
-    // Too large is not broken: say which it is, as a BMP of that size does.
-    if (const auto size = InspectPngSize(bytes.data(), bytes.size())) Picture::CheckSize(size->width, size->height);
-    throw Failure("PNG image is not valid");
-  }
+  if (!png) RefusePng(bytes);
   FlaggedPixels out;
   out.width = static_cast<std::int32_t>(png->width);
   out.height = static_cast<std::int32_t>(png->height);
-  // RGBA bytes read as one little-endian word are the ColorValue with the
-  // alpha in the top byte; alpha below 128 (top bit clear) marks a
-  // transparent pixel. The words become the pixels in place.
-  ColorValue anyTransparent = 0;
-  for (std::uint32_t& word : png->words) {
-    const ColorValue flag = (~word >> 31) * kTransparentFlag;
-    word = (word & kRgbMask) | flag;
-    anyTransparent |= flag;
-  }
+  out.anyTransparent = FlagTransparent(png->words.data(), png->words.size());
   out.pixels = std::move(png->words);
-  out.anyTransparent = anyTransparent != 0;
   return out;
 }
 
@@ -73,20 +83,96 @@ void ReplaceFlagged(std::vector<ColorValue>& pixels, ColorValue transparentColor
     if (c & kTransparentFlag) c = transparentColor;
 }
 
+// The colours of opaque pixels, one bit each.
+using UsedColors = std::bitset<1 << 24>;
+
+// When every one of the 16.7 million colours is in use, nothing is left to
+// mark transparency with.
+constexpr char kNoColorLeft[] = "The PNG uses every colour; its transparent pixels cannot be marked";
+
 // The colour to mark a PNG's transparent pixels with: the preferred one
 // unless an opaque pixel already has it, else the next free one, so that no
 // opaque pixel is ever written as transparent.
-ColorValue UnusedColor(const std::vector<ColorValue>& pixels, ColorValue preferred) {
-  auto used = std::make_unique<std::bitset<1 << 24>>();
-  for (ColorValue c : pixels)
-    if (!(c & kTransparentFlag)) used->set(c);
+ColorValue UnusedColor(const UsedColors& used, ColorValue preferred) {
   for (ColorValue step = 0; step < (1u << 24); ++step) {
     const ColorValue candidate = (preferred + step) & kRgbMask;
-    if (!used->test(candidate)) return candidate;
+    if (!used.test(candidate)) return candidate;
   }
-  // Every one of the 16.7 million colours is in use: nothing is left to mark
-  // transparency with.
-  throw Failure("The PNG uses every colour; its transparent pixels cannot be marked");
+  throw Failure(kNoColorLeft);
+}
+
+ColorValue UnusedColor(const std::vector<ColorValue>& pixels, ColorValue preferred) {
+  auto used = std::make_unique<UsedColors>();
+  for (ColorValue c : pixels)
+    if (!(c & kTransparentFlag)) used->set(c);
+  return UnusedColor(*used, preferred);
+}
+
+// A PNG without interlacing, decoded a row at a time from its bytes each
+// time the rows are read. Its transparent pixels are kTransparentFlag
+// alone, a value no colour has.
+class PngRows final : public PictureRows {
+ public:
+  explicit PngRows(std::unique_ptr<PngRowReader> reader)
+      : PictureRows(static_cast<std::int32_t>(reader->Width()), static_cast<std::int32_t>(reader->Height()),
+                    kTransparentFlag),
+        reader_(std::move(reader)) {}
+
+  const PngRowReader& Reader() const { return *reader_; }
+
+  void ForEachRow(const RowVisitor& visit) const override {
+    const auto width = static_cast<std::size_t>(Width());
+    const bool read = reader_->ForEachRow([&](std::uint32_t* words) {
+      FlagTransparent(words, width);
+      return visit(words);
+    });
+    // OpenImageRows found the image data whole: what fails now is the
+    // inflater's memory.
+    if (!read) throw std::bad_alloc();
+  }
+
+ private:
+  std::unique_ptr<PngRowReader> reader_;
+};
+
+// A picture decoded whole, for the inputs whose rows cannot be read one at
+// a time.
+class DecodedRows final : public PictureRows {
+ public:
+  explicit DecodedRows(InputImage image)
+      : PictureRows(image.picture.GetWidth(), image.picture.GetHeight(), image.transparentColor),
+        image_(std::move(image)),
+        rows_(image_.picture, image_.transparentColor) {}
+
+  void ForEachRow(const RowVisitor& visit) const override { rows_.ForEachRow(visit); }
+
+ private:
+  InputImage image_;
+  PictureGridRows rows_;
+};
+
+// DecodeImage refuses a PNG with transparent pixels whose opaque pixels use
+// every colour, which leaves no colour to mark the transparent ones with.
+// Only a picture of more pixels than there are colours can do that, and
+// only one whose pixels may be translucent: for those the rows are read
+// once beforehand to say so before anything is written.
+void CheckAColorIsLeft(const PngRows& rows) {
+  const PngRowReader& reader = rows.Reader();
+  if (std::uint64_t{reader.Width()} * reader.Height() <= (std::uint64_t{1} << 24) || !reader.MayBeTranslucent()) return;
+  auto used = std::make_unique<UsedColors>();
+  bool anyTransparent = false;
+  const auto width = static_cast<std::size_t>(rows.Width());
+  rows.ForEachRow([&](const ColorValue* row) {
+    for (std::size_t x = 0; x < width; ++x) {
+      if (row[x] == kTransparentFlag) {
+        anyTransparent = true;
+      } else {
+        used->set(row[x]);
+      }
+    }
+    return true;
+  });
+  if (anyTransparent && used->all()) throw Failure(kNoColorLeft);
 }
 
 }  // namespace
@@ -109,6 +195,20 @@ InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransp
   }
   image.picture.Replace(png.width, png.height, std::move(png.pixels));
   return image;
+}
+
+std::unique_ptr<PictureRows> OpenImageRows(std::span<const std::uint8_t> bytes, ColorValue bmpTransparent) {
+  if (!LooksLikePng(bytes)) {
+    if (auto rows = OpenBmpRows(bytes, bmpTransparent)) return rows;
+    return std::make_unique<DecodedRows>(DecodeImage(bytes, bmpTransparent));
+  }
+  auto reader = PngRowReader::Open(bytes.data(), bytes.size(), Picture::kMaxSide);
+  if (!reader) RefusePng(bytes);
+  if (reader->Interlaced()) return std::make_unique<DecodedRows>(DecodeImage(bytes, bmpTransparent));
+  if (!reader->ImageDataHolds()) RefusePng(bytes);
+  auto rows = std::make_unique<PngRows>(std::move(reader));
+  CheckAColorIsLeft(*rows);
+  return rows;
 }
 
 void LoadPictureBytes(Picture& picture, std::span<const std::uint8_t> bytes, ColorValue transparentColor) {

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "core/color.h"
 #include "core/picture.h"
+#include "core/picture_rows.h"
 
 namespace tessaline {
 
@@ -29,6 +31,23 @@ bool LooksLikePng(std::span<const std::uint8_t> bytes);
 // other content is read as a BMP, where pixels of `bmpTransparent` are the
 // transparent ones. Throws Failure with the reason.
 InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransparent);
+
+// The picture in `bytes`, as DecodeImage reads it, handed out a row at a
+// time for a writer that never needs the whole of it (the converter): the
+// rows read the bytes in place (they must outlive the rows), so that a
+// picture of any size costs its file and a row. Pixels equal to
+// TransparentColor() are the transparent ones, as in DecodeImage; a PNG's
+// transparent pixels carry a value outside the 24-bit colours for that.
+//
+// Every check of DecodeImage is made here, before the first row, with its
+// failures and messages: the headers and all rows of a BMP; the header,
+// the chunk list and the whole image data of a PNG (inflated once for
+// that), so that reading the rows never fails on the input. Where rows
+// cannot be read one at a time cheaply, the picture is decoded whole here
+// and the rows come from it: run-length BMPs (their rows come from the
+// bottom, each known only once the data before it is read) and interlaced
+// PNGs (seven passes over the whole picture).
+std::unique_ptr<PictureRows> OpenImageRows(std::span<const std::uint8_t> bytes, ColorValue bmpTransparent);
 
 // The Picture becomes the BMP or PNG in `bytes`; a PNG's transparent pixels
 // take `transparentColor`. On a failure (Failure with the reason) the

@@ -8,9 +8,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "core/failure.h"
 
 namespace tessaline {
 
@@ -28,6 +31,21 @@ struct EncodedPng {
 
 // What EncodeRgbaPng throws when it fails.
 inline constexpr const char* kPngEncoderFailed = "The PNG encoder failed";
+class PngEncoderFailed : public Failure {
+ public:
+  PngEncoderFailed() : Failure(kPngEncoderFailed) {}
+};
+
+// The encoder's input a row at a time, top row first: 4 x width bytes a
+// row (R, G, B, A). The encoder reads the rows more than once (it looks
+// the picture over before it writes it), so every ForEachRow starts again
+// at the top.
+class RgbaRows {
+ public:
+  virtual ~RgbaRows() = default;
+  // Hands the rows to `row` until the last one or until it returns false.
+  virtual void ForEachRow(const std::function<bool(const unsigned char* rgba)>& row) const = 0;
+};
 
 // Encodes width x height pixels of four bytes each (R, G, B, A, rows from
 // the top). The PNG decodes back to exactly these samples, alpha included,
@@ -41,10 +59,16 @@ inline constexpr const char* kPngEncoderFailed = "The PNG encoder failed";
 // Memory: the PNG, a few rows and the deflater's state, whatever the
 // picture's size.
 //
-// Throws Failure(kPngEncoderFailed) when memory runs out, and for a width
-// or height of 0 or beyond 2^31 - 1, which no PNG can have. Nothing of the
-// PNG is handed back then, neither a cut one nor an empty one.
+// Throws PngEncoderFailed when memory runs out, and for a width or height
+// of 0 or beyond 2^31 - 1, which no PNG can have. Nothing of the PNG is
+// handed back then, neither a cut one nor an empty one.
 EncodedPng EncodeRgbaPng(const unsigned char* rgba, unsigned width, unsigned height);
+
+// The same PNG from rows handed out by `rows`, width x height of them: the
+// encoder then holds the PNG and a few rows, never the picture. Fewer rows
+// than `height` make it fail with PngEncoderFailed, as does memory running
+// out while it reads them; anything else reading the rows throws passes on.
+EncodedPng EncodeRgbaPng(const RgbaRows& rows, unsigned width, unsigned height);
 
 struct DecodedImage {
   CodecBuffer rgba;  // width x height x 4 bytes: R, G, B, A, rows from the top
@@ -96,6 +120,46 @@ struct DecodedWords {
   unsigned height = 0;
 };
 std::optional<DecodedWords> DecodeRgbaPngWords(const unsigned char* png, std::size_t size, unsigned maxSide);
+
+// A PNG decoded a row at a time, for a caller that never holds the whole
+// picture: the same samples as DecodeRgbaPng, handed out top to bottom
+// from the row-by-row loop that decodes the picture whole. The PNG's bytes
+// must outlive the reader.
+class PngRowReader {
+ public:
+  // The header and the chunk list checked as DecodeRgbaPng checks them;
+  // nullptr where it would refuse them (a side longer than maxSide too).
+  static std::unique_ptr<PngRowReader> Open(const unsigned char* png, std::size_t size, unsigned maxSide);
+  ~PngRowReader();
+  PngRowReader(const PngRowReader&) = delete;
+  PngRowReader& operator=(const PngRowReader&) = delete;
+
+  unsigned Width() const;
+  unsigned Height() const;
+  bool Interlaced() const;
+  // Whether any pixel may have an alpha below 255: the PNG has an alpha
+  // channel, a transparency key, or a palette entry that is not opaque.
+  bool MayBeTranslucent() const;
+
+  // Whether the image data inflates to exactly the picture's rows, each
+  // behind a filter type that exists: all that decoding the rows could
+  // still refuse once the chunks are sound, found by inflating alone.
+  // Rows read after it said so spare the zlib checksum.
+  bool ImageDataHolds();
+
+  // Hands the rows, from the top, to `row`: width words each, a pixel's
+  // R, G, B and A bytes in memory order as DecodedWords has them, valid
+  // (and writable) during the call only. Stops after a row for which `row`
+  // returns false. False when the image data turns out broken, after the
+  // rows before the damage went out; and for an interlaced PNG, whose
+  // rows come in seven passes over the picture, not from the top.
+  bool ForEachRow(const std::function<bool(std::uint32_t* pixels)>& row) const;
+
+ private:
+  struct State;
+  explicit PngRowReader(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
 
 struct PngSize {
   unsigned width = 0;

@@ -25,16 +25,21 @@
 #define ZLIB_CONST
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "statements/png_codec.h"
+
+#include "core/simd.h"
 
 namespace tessaline {
 namespace {
@@ -164,6 +169,9 @@ struct ChunkFindings {
   std::array<std::uint32_t, 3> key{};  // grey, or red, green and blue, as full samples
   std::size_t firstData = 0;            // where the first image data chunk starts
   std::uint64_t dataBytes = 0;          // the image data chunks' lengths together
+  // The last four bytes of the image data, across chunks: the zlib
+  // stream's checksum, when the stream ends where the data does.
+  std::uint32_t dataTail = 0;
 };
 
 // Walks the chunks after the header up to the end chunk, allocating
@@ -198,6 +206,9 @@ std::optional<ChunkFindings> WalkChunks(const unsigned char* png, std::size_t si
         data = kInData;
       }
       found.dataBytes += chunk->length;
+      const std::uint32_t tail = chunk->length < 4 ? chunk->length : 4;
+      for (std::uint32_t i = chunk->length - tail; i < chunk->length; ++i)
+        found.dataTail = found.dataTail << 8 | chunk->data[i];
     } else {
       if (data == kInData) data = kAfterData;
       if (type == kEndChunk) {
@@ -244,13 +255,81 @@ std::optional<ChunkFindings> WalkChunks(const unsigned char* png, std::size_t si
   }
 }
 
+// The zlib stream's checksum (Adler-32) of `count` more bytes, as zlib's
+// adler32 works it out. Portable: zlib's own, which takes a byte at a time.
+std::uint32_t Adler32Portable(std::uint32_t adler, const unsigned char* bytes, std::size_t count) {
+  return static_cast<std::uint32_t>(adler32_z(adler, bytes, count));
+}
+
+#ifdef TESSALINE_SSE2
+// Sixteen bytes at a time in vector registers (every x86-64 processor has
+// SSE2): the inflated rows of a large picture are hundreds of megabytes,
+// and zlib's byte-by-byte sums took a fifth of decoding one.
+//
+// Over a run of n bytes b[0..n-1], the first sum grows by their total and
+// the second by n times the first sum before the run plus each b[j] times
+// n - j. In blocks of 16, n - j is 16 times the number of blocks after
+// b[j]'s own plus 16 - (j mod 16): the first part comes from adding up the
+// first sum as it stood before each block, the second from each block's
+// bytes times 16 down to 1.
+std::uint32_t Adler32Sse2(std::uint32_t adler, const unsigned char* bytes, std::size_t count) {
+  constexpr std::uint32_t kBase = 65521;
+  // The most bytes between two reductions modulo kBase with no sum passing
+  // 32 bits, as zlib reckons it, in whole blocks.
+  constexpr std::size_t kMostBlocks = 5552 / 16;
+  std::uint32_t first = adler & 0xFFFF;
+  std::uint32_t second = adler >> 16;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weightsHigh = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+  const __m128i weightsLow = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+  auto sum = [](__m128i v) {  // the four 32-bit lanes together
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+  };
+  while (count >= 16) {
+    const std::size_t blocks = std::min(count / 16, kMostBlocks);
+    __m128i totals = zero;   // the bytes' total, in two 64-bit lanes
+    __m128i befores = zero;  // the totals as they stood before each block
+    __m128i weighted = zero;
+    for (std::size_t b = 0; b < blocks; ++b, bytes += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+      befores = _mm_add_epi32(befores, totals);
+      totals = _mm_add_epi32(totals, _mm_sad_epu8(block, zero));
+      weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(block, zero), weightsHigh));
+      weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(block, zero), weightsLow));
+    }
+    const std::uint64_t runBytes = 16 * std::uint64_t{blocks};
+    const std::uint64_t total = sum(totals);
+    second = static_cast<std::uint32_t>(
+        (second + runBytes * first + 16 * std::uint64_t{sum(befores)} + sum(weighted)) % kBase);
+    first = static_cast<std::uint32_t>((first + total) % kBase);
+    count -= runBytes;
+  }
+  return Adler32Portable(second << 16 | first, bytes, count);
+}
+#endif
+
+std::uint32_t Adler32(std::uint32_t adler, const unsigned char* bytes, std::size_t count) {
+#ifdef TESSALINE_SSE2
+  return Adler32Sse2(adler, bytes, count);
+#else
+  return Adler32Portable(adler, bytes, count);
+#endif
+}
+
 // The image data as one zlib stream, read from the data chunks one after
 // the other without copying them.
+//
+// The stream's checksum is worked out here, over what Read hands out, and
+// compared with the last four bytes of the data (EndsHere allows nothing
+// behind the stream): faster than zlib's own, and left out where
+// `checksum` is false, for a stream already inflated once and found whole.
 class DataStream {
  public:
-  DataStream(const unsigned char* png, std::size_t size, std::size_t firstChunk)
-      : png_(png), size_(size), next_(firstChunk) {
-    ready_ = inflateInit(&z_) == Z_OK;
+  DataStream(const unsigned char* png, std::size_t size, const ChunkFindings& found, bool checksum)
+      : png_(png), size_(size), next_(found.firstData), tail_(found.dataTail), checksum_(checksum) {
+    ready_ = inflateInit(&z_) == Z_OK && inflateValidate(&z_, 0) == Z_OK;
   }
   ~DataStream() {
     if (ready_) inflateEnd(&z_);
@@ -269,6 +348,7 @@ class DataStream {
       while (z_.avail_out > 0) {
         if (ended_ || !Inflate()) return false;
       }
+      if (checksum_) adler_ = Adler32(adler_, out, piece);
       out += piece;
       count -= piece;
     }
@@ -286,7 +366,7 @@ class DataStream {
       z_.avail_out = 1;
       if (!Inflate() || z_.avail_out == 0) return false;
     }
-    return z_.avail_in == 0 && !NextChunk();
+    return z_.avail_in == 0 && !NextChunk() && (!checksum_ || adler_ == tail_);
   }
 
  private:
@@ -323,6 +403,9 @@ class DataStream {
   const unsigned char* png_;
   std::size_t size_;
   std::size_t next_;  // the next chunk to read from
+  std::uint32_t tail_;
+  bool checksum_;
+  std::uint32_t adler_ = 1;  // the checksum of no bytes
   z_stream z_{};
   bool ready_ = false;
   bool ended_ = false;
@@ -335,6 +418,9 @@ unsigned char PaethPredictor(int a, int b, int c) {
   if (pa <= pb && pa <= pc) return static_cast<unsigned char>(a);
   return static_cast<unsigned char>(pb <= pc ? b : c);
 }
+
+// The filter types a row may name, 0 to 4.
+constexpr unsigned kFilterTypes = 5;
 
 // Undoes a row's filter in place. `above` is the row above it, unfiltered
 // (zeros for the first row of the picture or of an Adam-7 pass); `step` the
@@ -528,8 +614,24 @@ std::optional<Checked> Check(const unsigned char* png, std::size_t size, unsigne
   return Checked{*header, *found};
 }
 
-// Decodes the rows into `out`, width x height x 4 bytes.
-bool DecodeRows(const unsigned char* png, std::size_t size, const Checked& checked, unsigned char* out) {
+// Where DecodeRows puts the pixels: `out` is the whole picture, width x
+// height x 4 bytes; or, with `rowDone`, a single row of width x 4 bytes
+// that each row of a picture without interlacing is converted into and
+// then handed to rowDone, which returns false to stop the decoding there.
+struct RowTarget {
+  unsigned char* out = nullptr;
+  const std::function<bool(unsigned char* row)>* rowDone = nullptr;
+};
+
+// Reads the image data a row at a time. With a target, each row is
+// unfiltered and converted into it; without one, the rows are only
+// inflated and their filter types looked at, which checks all that
+// decoding them could still refuse at the cost of the inflating alone.
+// False when the image data is broken; a stop that rowDone asks for is no
+// failure. `checksum` false skips the zlib checksum, for image data
+// already found whole.
+bool DecodeRows(const unsigned char* png, std::size_t size, const Checked& checked, const RowTarget* target,
+                bool checksum = true) {
   const Header& header = checked.header;
   const Pass* passes = header.interlaced ? kAdam7 : kWholePicture;
   const std::size_t passCount = header.interlaced ? 7 : 1;
@@ -544,7 +646,7 @@ bool DecodeRows(const unsigned char* png, std::size_t size, const Checked& check
   unsigned char* above = rows.data() + widest;
   const std::size_t step = bits < 8 ? 1 : bits / 8;  // the filters' distance to the pixel on the left
 
-  DataStream stream(png, size, checked.found.firstData);
+  DataStream stream(png, size, checked.found, checksum);
   const RowConverter convert(header, checked.found);
   for (std::size_t p = 0; p < passCount; ++p) {
     const Pass& pass = passes[p];
@@ -554,9 +656,16 @@ bool DecodeRows(const unsigned char* png, std::size_t size, const Checked& check
     const std::size_t length = RowBytes(passWidth, bits);
     std::memset(above, 0, 1 + length);
     for (std::size_t r = 0; r < passHeight; ++r) {
-      if (!stream.Read(row, 1 + length) || !Unfilter(row[0], row + 1, above + 1, length, step)) return false;
+      if (!stream.Read(row, 1 + length)) return false;
+      if (target == nullptr) {
+        if (row[0] >= kFilterTypes) return false;
+        continue;
+      }
+      if (!Unfilter(row[0], row + 1, above + 1, length, step)) return false;
       const std::size_t y = pass.y0 + r * pass.dy;
-      convert(row + 1, passWidth, out + 4 * (y * width + pass.x0), 4 * std::size_t{pass.dx});
+      unsigned char* const line = target->rowDone ? target->out : target->out + 4 * y * width;
+      convert(row + 1, passWidth, line + 4 * std::size_t{pass.x0}, 4 * std::size_t{pass.dx});
+      if (target->rowDone && !(*target->rowDone)(line)) return true;
       std::swap(row, above);
     }
   }
@@ -572,7 +681,9 @@ std::optional<DecodedImage> DecodeRgbaPng(const unsigned char* png, std::size_t 
   image.width = checked->header.width;
   image.height = checked->header.height;
   image.rgba.reset(static_cast<unsigned char*>(std::malloc(std::size_t{image.width} * image.height * 4)));
-  if (!image.rgba || !DecodeRows(png, size, *checked, image.rgba.get())) return std::nullopt;
+  if (!image.rgba) return std::nullopt;
+  const RowTarget target{image.rgba.get()};
+  if (!DecodeRows(png, size, *checked, &target)) return std::nullopt;
   return image;
 }
 
@@ -583,8 +694,55 @@ std::optional<DecodedWords> DecodeRgbaPngWords(const unsigned char* png, std::si
   image.width = checked->header.width;
   image.height = checked->header.height;
   image.words.resize(std::size_t{image.width} * image.height);
-  if (!DecodeRows(png, size, *checked, reinterpret_cast<unsigned char*>(image.words.data()))) return std::nullopt;
+  const RowTarget target{reinterpret_cast<unsigned char*>(image.words.data())};
+  if (!DecodeRows(png, size, *checked, &target)) return std::nullopt;
   return image;
+}
+
+struct PngRowReader::State {
+  const unsigned char* png;
+  std::size_t size;
+  Checked checked;
+  bool dataHolds = false;  // ImageDataHolds found the image data whole
+};
+
+PngRowReader::PngRowReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+PngRowReader::~PngRowReader() = default;
+
+std::unique_ptr<PngRowReader> PngRowReader::Open(const unsigned char* png, std::size_t size, unsigned maxSide) {
+  auto checked = Check(png, size, maxSide);
+  if (!checked) return nullptr;
+  return std::unique_ptr<PngRowReader>(new PngRowReader(std::make_unique<State>(State{png, size, *checked})));
+}
+
+unsigned PngRowReader::Width() const { return state_->checked.header.width; }
+unsigned PngRowReader::Height() const { return state_->checked.header.height; }
+bool PngRowReader::Interlaced() const { return state_->checked.header.interlaced; }
+
+bool PngRowReader::MayBeTranslucent() const {
+  const Header& header = state_->checked.header;
+  const ChunkFindings& found = state_->checked.found;
+  if (header.colourType == kGreyAlpha || header.colourType == kRgba || found.keyed) return true;
+  if (header.colourType != kPalette) return false;
+  for (std::size_t i = 0; i < 256; ++i)
+    if (found.palette[4 * i + 3] != 255) return true;
+  return false;
+}
+
+bool PngRowReader::ImageDataHolds() {
+  state_->dataHolds = DecodeRows(state_->png, state_->size, state_->checked, nullptr);
+  return state_->dataHolds;
+}
+
+bool PngRowReader::ForEachRow(const std::function<bool(std::uint32_t* pixels)>& row) const {
+  if (Interlaced()) return false;
+  std::vector<std::uint32_t> pixels(Width());
+  const std::function<bool(unsigned char*)> rowDone = [&](unsigned char*) { return row(pixels.data()); };
+  const RowTarget target{reinterpret_cast<unsigned char*>(pixels.data()), &rowDone};
+  // Inflating the same bytes again gives the same stream: once it is known
+  // to be whole, its checksum (a good part of the inflating) is not
+  // worked out again.
+  return DecodeRows(state_->png, state_->size, state_->checked, &target, !state_->dataHolds);
 }
 
 }  // namespace tessaline

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 #include <vector>
@@ -169,47 +170,69 @@ std::uint32_t KeyOf(std::uint32_t pixel) {
 // Whether the alpha of a picture of many colours can go without an alpha
 // channel: every alpha is 255 (RGB), or 0 or 255 with every pixel of
 // alpha 0 in one colour that no pixel of alpha 255 has (RGB with that
-// colour as the key, as a picture file's transparent pixels are). Nothing
-// when it needs its alpha channel, which a pixel of another alpha, or of
-// alpha 0 in a second colour, tells early on.
-std::optional<Form> WithoutAlpha(const unsigned char* rgba, std::size_t pixels) {
-  Form form;
-  form.colourType = kRgb;
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const unsigned char alpha = rgba[4 * i + 3];
-    if (alpha == 255) continue;
-    if (alpha != 0) return std::nullopt;
-    const std::uint32_t key = KeyOf(PixelAt(rgba + 4 * i));
-    if (form.key && *form.key != key) return std::nullopt;
-    form.key = key;
-  }
-  if (form.key) {
-    // An opaque pixel of the key's colour would read back transparent.
-    unsigned char opaque[4];
-    std::memcpy(opaque, &*form.key, 4);
-    opaque[3] = 255;
-    const std::uint32_t opaqueKey = PixelAt(opaque);
-    for (std::size_t i = 0; i < pixels; ++i)
-      if (PixelAt(rgba + 4 * i) == opaqueKey) return std::nullopt;
-  }
-  return form;
-}
+// colour as the key, as a picture file's transparent pixels are). Pixels
+// are taken in order; a pixel of another alpha, or of alpha 0 in a second
+// colour, tells early on that the picture needs its alpha channel.
+class AlphaScan {
+ public:
+  // False once the picture is known to need its alpha channel.
+  bool Possible() const { return possible_; }
 
-// The first pass: the smallest form that keeps every sample. A palette
-// when the picture has at most 256 colours (with an index of the fewest
-// bits that tell them apart), else RGB when the alpha allows it (with a
-// key colour for its transparent pixels), else RGBA. `table` gets the
-// colours when it is the palette.
-Form ChooseForm(const unsigned char* rgba, std::size_t pixels, ColourTable& table) {
-  bool fits = true;
-  std::uint32_t last = PixelAt(rgba);
-  table.Add(last);
-  for (std::size_t i = 1; i < pixels && fits; ++i) {
-    const std::uint32_t pixel = PixelAt(rgba + 4 * i);
-    if (pixel == last) continue;  // runs of one colour cost no look-up
-    last = pixel;
-    fits = table.Add(pixel).has_value();
+  void Take(const unsigned char* rgba, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels && possible_; ++i) {
+      const unsigned char alpha = rgba[4 * i + 3];
+      if (alpha == 255) continue;
+      const std::uint32_t key = KeyOf(PixelAt(rgba + 4 * i));
+      possible_ = alpha == 0 && (!key_ || *key_ == key);
+      key_ = key;
+    }
   }
+
+  // The key, when there are pixels of alpha 0.
+  const std::optional<std::uint32_t>& Key() const { return key_; }
+
+ private:
+  bool possible_ = true;
+  std::optional<std::uint32_t> key_;
+};
+
+// The first look over the picture: the smallest form that keeps every
+// sample. A palette when the picture has at most 256 colours (with an
+// index of the fewest bits that tell them apart), else RGB when the alpha
+// allows it (with a key colour for its transparent pixels), else RGBA.
+// `table` gets the colours when it is the palette. The rows are read once,
+// and only as far as it takes to rule out the palette and RGB; a second
+// time when RGB with a key is still possible at the end, to make sure no
+// opaque pixel has the key's colour.
+Form ChooseForm(const RgbaRows& rows, std::size_t width, ColourTable& table) {
+  bool fits = true;
+  bool first = true;
+  std::uint32_t last = 0;
+  AlphaScan alpha;
+  rows.ForEachRow([&](const unsigned char* rgba) {
+    std::size_t x = 0;
+    if (fits) {
+      for (; x < width; ++x) {
+        const std::uint32_t pixel = PixelAt(rgba + 4 * x);
+        if (!first && pixel == last) continue;  // runs of one colour cost no look-up
+        first = false;
+        last = pixel;
+        if (!table.Add(pixel)) break;
+      }
+      if (x == width) return true;
+      // The 257th colour: the alpha is looked at from here on, and the
+      // pixels before it are all in the table, one entry a colour.
+      fits = false;
+      for (std::size_t i = 0; i < table.Count(); ++i) {
+        const std::uint32_t colour = table.Colour(i);
+        unsigned char bytes[4];
+        std::memcpy(bytes, &colour, 4);
+        alpha.Take(bytes, 1);
+      }
+    }
+    alpha.Take(rgba + 4 * x, width - x);
+    return alpha.Possible();
+  });
   if (fits) {
     Form form;
     form.colourType = kPalette;
@@ -217,7 +240,24 @@ Form ChooseForm(const unsigned char* rgba, std::size_t pixels, ColourTable& tabl
     form.depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
     return form;
   }
-  return WithoutAlpha(rgba, pixels).value_or(Form{});
+  if (!alpha.Possible()) return Form{};
+  Form form;
+  form.colourType = kRgb;
+  form.key = alpha.Key();
+  if (form.key) {
+    // An opaque pixel of the key's colour would read back transparent.
+    unsigned char opaque[4];
+    std::memcpy(opaque, &*form.key, 4);
+    opaque[3] = 255;
+    const std::uint32_t opaqueKey = PixelAt(opaque);
+    bool clash = false;
+    rows.ForEachRow([&](const unsigned char* rgba) {
+      for (std::size_t x = 0; x < width && !clash; ++x) clash = PixelAt(rgba + 4 * x) == opaqueKey;
+      return !clash;
+    });
+    if (clash) return Form{};
+  }
+  return form;
 }
 
 // A row of the picture in the chosen form, packed as it goes into the
@@ -634,10 +674,10 @@ void WriteKey(PngBuffer& png, std::uint32_t key) {
   png.AppendChunk("tRNS", chunk, sizeof chunk);
 }
 
-EncodedPng Encode(const unsigned char* rgba, std::uint32_t width, std::uint32_t height) {
+EncodedPng Encode(const RgbaRows& source, std::uint32_t width, std::uint32_t height) {
   const std::size_t w = width;
   ColourTable table;
-  const Form form = ChooseForm(rgba, w * height, table);
+  const Form form = ChooseForm(source, w, table);
   const unsigned bits = form.BitsPerPixel();
   const std::size_t length = (w * bits + 7) / 8;  // a row's bytes after its filter byte
   const std::size_t step = bits < 8 ? 1 : bits / 8;
@@ -665,8 +705,9 @@ EncodedPng Encode(const unsigned char* rgba, std::uint32_t width, std::uint32_t 
   std::uint64_t stretchTaken = 0;  // what deflate had taken and given when the stretch began
   std::uint64_t stretchGiven = 0;
   std::uint64_t expectedAt = 0;  // what deflate had given when the PNG's size was last expected
-  for (std::size_t y = 0; y < height; ++y) {
-    ConvertRow(rgba + 4 * w * y, w, form, table, row);
+  std::size_t y = 0;
+  source.ForEachRow([&](const unsigned char* rgba) {
+    ConvertRow(rgba, w, form, table, row);
     // Stored rows are not worth filtering.
     data.Write(filtering && plan.Compressing() ? filter.Best(row, y == 0 ? nullptr : above) : filter.Unfiltered(row),
                1 + length);
@@ -696,7 +737,9 @@ EncodedPng Encode(const unsigned char* rgba, std::uint32_t width, std::uint32_t 
       const double rest = static_cast<double>(given) / taken * (static_cast<double>(imageData) - taken);
       png.Expect(png.Size() + static_cast<std::size_t>(1.05 * std::max(rest, 0.0)) + 2 * kDataChunkBytes);
     }
-  }
+    return ++y < height;
+  });
+  if (y != height) throw EncoderFailed{};  // the rows ran out before the picture's height
   data.Finish();
   png.AppendChunk("IEND", nullptr, 0);
   return png.Release();
@@ -704,19 +747,38 @@ EncodedPng Encode(const unsigned char* rgba, std::uint32_t width, std::uint32_t 
 
 }  // namespace
 
-EncodedPng EncodeRgbaPng(const unsigned char* rgba, unsigned width, unsigned height) {
+EncodedPng EncodeRgbaPng(const RgbaRows& rows, unsigned width, unsigned height) {
   std::optional<EncodedPng> png;
   if (width > 0 && height > 0 && width <= kLargestNumber && height <= kLargestNumber) {
     try {
-      png = Encode(rgba, width, height);
+      png = Encode(rows, width, height);
     } catch (const EncoderFailed&) {
     } catch (const std::bad_alloc&) {
     }
   }
   // Out here, every buffer of the encoder is released: the failure's own
   // message has memory even when the encoder ran out.
-  if (!png) throw Failure(kPngEncoderFailed);
+  if (!png) throw PngEncoderFailed();
   return std::move(*png);
+}
+
+EncodedPng EncodeRgbaPng(const unsigned char* rgba, unsigned width, unsigned height) {
+  // The rows of the picture in memory, one after the other.
+  class Rows final : public RgbaRows {
+   public:
+    Rows(const unsigned char* rgba, std::size_t width, std::size_t height)
+        : rgba_(rgba), rowBytes_(4 * width), height_(height) {}
+    void ForEachRow(const std::function<bool(const unsigned char* rgba)>& row) const override {
+      for (std::size_t y = 0; y < height_; ++y)
+        if (!row(rgba_ + rowBytes_ * y)) return;
+    }
+
+   private:
+    const unsigned char* rgba_;
+    std::size_t rowBytes_;
+    std::size_t height_;
+  };
+  return EncodeRgbaPng(Rows(rgba, width, height), width, height);
 }
 
 }  // namespace tessaline

@@ -10,7 +10,6 @@
 
 #if defined(_WIN32)
 #include <process.h>
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/ptrace.h>
@@ -35,6 +34,7 @@
 #include "core/calc_color.h"
 #include "statements/image_files.h"
 #include "statements/png_codec.h"
+#include "tests/support/run_program.h"
 
 namespace tessaline::cli {
 
@@ -107,64 +107,6 @@ inline int ProcessId() {
 #endif
 }
 
-#if defined(_WIN32)
-// One argument as the C runtime's command-line parsing reads it back:
-// quoted, with the backslashes before a quote doubled.
-inline std::wstring QuoteArgument(const std::wstring& arg) {
-  std::wstring quoted = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    quoted.push_back(c);
-  }
-  quoted.append(2 * backslashes, L'\\');
-  return quoted + L"\"";
-}
-
-inline std::wstring Wide(const std::string& utf8) {
-  std::wstring wide(utf8.size(), L'\0');
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                                           static_cast<int>(wide.size()));
-  wide.resize(static_cast<std::size_t>(std::max(length, 0)));
-  return wide;
-}
-
-// Runs `program` with `args` and the three standard streams on the files;
-// its exit code, or -1 when it could not be started.
-inline int RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& in,
-               const fs::path& out, const fs::path& err) {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const auto open = [&](const fs::path& path, bool write) {
-    return ::CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  };
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = open(in, false);
-  startup.hStdOutput = open(out, true);
-  startup.hStdError = open(err, true);
-  std::wstring command = QuoteArgument(Wide(program));
-  for (const std::string& arg : args) command += L" " + QuoteArgument(Wide(arg));
-  PROCESS_INFORMATION process{};
-  int exitCode = -1;
-  if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    if (::GetExitCodeProcess(process.hProcess, &code)) exitCode = static_cast<int>(code);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-  }
-  for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) ::CloseHandle(h);
-  return exitCode;
-}
-
-#endif
 
 class Cli : public ::testing::Test {
  protected:
@@ -184,7 +126,7 @@ class Cli : public ::testing::Test {
 #if defined(_WIN32)
     WriteAll(File("stdin"), input);
     Result r;
-    r.exitCode = RunProgram(TESSALINE_CLI, args, File("stdin"), File("stdout"), File("stderr"));
+    r.exitCode = test::RunProgram(TESSALINE_CLI, args, File("stdin"), File("stdout"), File("stderr"));
     r.out = ReadAll(File("stdout"));
     r.err = ReadAll(File("stderr"));
     return r;

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/bmp_reader.h"
 #include "core/failure.h"
 #include "core/picture.h"
 #include "core/picture_loading.h"
@@ -253,6 +256,39 @@ TEST_P(BmpCorpus, LoadsToItsReferenceOrFailsLeavingThePictureUnchanged) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// The converter reads uncompressed files a row at a time: every file gives
+// the rows DecodeBmp gives, or fails as it fails, when opened.
+TEST_P(BmpCorpus, RowsReadOneAtATimeAreTheWholeDecodesRows) {
+  const CorpusCase& c = GetParam();
+  std::ifstream in(CorpusDir() / c.file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::unique_ptr<PictureRows> rows;
+  try {
+    rows = OpenBmpRows(bytes, kWhite);
+  } catch (const Failure& f) {
+    EXPECT_STREQ(f.what(), c.failure) << "refused when opened";
+    return;
+  }
+  // Run-length data is left to DecodeBmp, and only that.
+  const bool infoHeader = bytes.size() >= 34 && bytes[14] != 12;
+  const bool runLengths = infoHeader && (bytes[30] == 1 || bytes[30] == 2) && bytes[31] == 0;
+  if (rows == nullptr) {
+    EXPECT_TRUE(runLengths) << "not read a row at a time";
+    return;
+  }
+  ASSERT_EQ(c.failure, nullptr) << "opened instead of failing with " << c.failure;
+  EXPECT_FALSE(runLengths);
+  const BmpImage whole = DecodeBmp(bytes);
+  EXPECT_EQ(rows->Width(), whole.width);
+  EXPECT_EQ(rows->Height(), whole.height);
+  std::vector<ColorValue> pixels;
+  rows->ForEachRow([&](const ColorValue* row) {
+    pixels.insert(pixels.end(), row, row + rows->Width());
+    return true;
+  });
+  EXPECT_TRUE(pixels == whole.pixels);
 }
 
 std::string CaseName(const testing::TestParamInfo<CorpusCase>& info) {

@@ -401,3 +401,95 @@ TEST(BmpReader, KeepsHostileRunLengthDataInsideTheImage) {
 
 }  // namespace
 }  // namespace tessaline
+
+namespace tessaline {
+namespace {
+
+// Every row OpenBmpRows hands out, one after the other; `reads` times over,
+// to show that each reading starts again at the top.
+std::vector<ColorValue> AllRows(const PictureRows& rows, int reads = 1) {
+  std::vector<ColorValue> pixels;
+  for (int i = 0; i < reads; ++i) {
+    pixels.clear();
+    rows.ForEachRow([&](const ColorValue* row) {
+      pixels.insert(pixels.end(), row, row + rows.Width());
+      return true;
+    });
+  }
+  return pixels;
+}
+
+// Rows read one at a time straight from the file are the rows DecodeBmp
+// makes, in either order of storage, up to a file that ends right after its
+// last pixel (24-bit pixels are read four bytes at a time, the last one by
+// its three). Run-length files are left to DecodeBmp.
+TEST(BmpRows, AreTheRowsOfTheWholeDecodeReadInPlace) {
+  for (const std::uint16_t bitCount : {std::uint16_t{8}, std::uint16_t{24}, std::uint16_t{32}}) {
+    for (const std::int32_t width : {1, 2, 3, 4, 5, 7}) {
+      for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(testing::Message() << bitCount << " bits, " << width << " wide, "
+                                        << (topDown ? "top-down" : "bottom-up"));
+        const std::vector<ColorValue> palette = Palette(16);
+        std::vector<Row> stored;
+        for (int y = 0; y < 3; ++y) {
+          Row row;
+          for (int x = 0; x < width; ++x) {
+            const ColorValue c = palette[static_cast<std::size_t>(x * 3 + y) % 16];
+            row.push_back(bitCount == 8 ? static_cast<std::uint32_t>(x * 3 + y) % 16 : Stored24(c));
+          }
+          stored.push_back(row);
+        }
+        BmpFields bmp{.width = width, .height = topDown ? -3 : 3, .bitCount = bitCount};
+        if (bitCount == 8) {
+          bmp.palette = palette;
+          bmp.colorCount = 16;
+        }
+        bmp.pixels = PackRows(bitCount, stored);
+        // Without the last row's padding.
+        bmp.pixels.resize(bmp.pixels.size() - (4 - (static_cast<std::size_t>(width) * bitCount / 8) % 4) % 4);
+        const Bytes file = MakeBmp(bmp);
+        const BmpImage whole = DecodeBmp(file);
+        const auto rows = OpenBmpRows(file, kRed);
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->Width(), width);
+        EXPECT_EQ(rows->Height(), 3);
+        EXPECT_EQ(rows->TransparentColor(), kRed);
+        EXPECT_EQ(AllRows(*rows, 2), whole.pixels);
+        int visited = 0;
+        rows->ForEachRow([&](const ColorValue*) { return ++visited < 2; });
+        EXPECT_EQ(visited, 2) << "the reading goes on after the row that said stop";
+      }
+    }
+  }
+  BmpFields rle{.width = 2, .height = 2, .bitCount = 8, .compression = 1, .colorCount = 4,
+                .palette = Palette(4), .pixels = {2, 1, 0, 0, 2, 2, 0, 1}};
+  EXPECT_EQ(OpenBmpRows(MakeBmp(rle), kRed), nullptr);
+  EXPECT_EQ(OpenBmpRows({}, kRed), nullptr);
+}
+
+// Opening makes every check of DecodeBmp before the first row, with its
+// messages: rows that are there can be read without failing.
+TEST(BmpRows, RefuseWhatDecodeBmpRefusesWhenOpened) {
+  BmpFields good{.width = 3, .height = 2, .bitCount = 24};
+  good.pixels = PackRows(24, {{1, 2, 3}, {4, 5, 6}});
+  const Bytes whole = MakeBmp(good);
+  const Bytes cases[] = {
+      Bytes(whole.begin(), whole.end() - 4),            // a row short
+      Bytes(whole.begin(), whole.begin() + 20),         // inside the header
+      [&] { Bytes b = whole; b[26] = 2; return b; }(),  // planes
+      [&] { Bytes b = whole; b[18] = 0x01; b[19] = 0x20; b[20] = 0x00; return b; }(),  // width 8193
+  };
+  for (const Bytes& file : cases) {
+    const std::string expected = Outcome(file);
+    ASSERT_NE(expected, "loaded");
+    try {
+      OpenBmpRows(file, kRed);
+      ADD_FAILURE() << "opened what fails with " << expected;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.what(), expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessaline

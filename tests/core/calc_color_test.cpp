@@ -57,5 +57,31 @@ TEST(CalcColor, TheTransparentColourIsWhateverTheSwatchHolds) {
   EXPECT_EQ(ColorToCalcColor(kWhite, 0x0AFFFFFF), 0x7FFF);
 }
 
+// Four pixels at a time, portable and in vector registers, give each
+// pixel's ColorToCalcColor: colours of every channel value, the transparent
+// one wherever it stands among the four, and transparent colours outside
+// the 24-bit colours (a flag above the channels, all bits set).
+TEST(CalcColor, FourAtOnceAreFourOneByOne) {
+  const ColorValue transparents[] = {TransparentMarker, kBlack, kWhite, 0x01000000u, 0xFFFFFFFFu};
+  std::uint32_t noise = 7;
+  for (const ColorValue transparent : transparents) {
+    for (int i = 0; i < 20000; ++i) {
+      ColorValue pixels[4];
+      for (int k = 0; k < 4; ++k) {
+        noise = noise * 1664525u + 1013904223u;
+        pixels[k] = (noise >> 29) == 0 ? transparent : (noise >> 3) & kRgbMask;
+        if (i < 256) pixels[k] = RgbToColor(i, 255 - i, i * 7);  // every channel value
+      }
+      std::uint64_t expected = 0;
+      for (int k = 0; k < 4; ++k) expected |= std::uint64_t{ColorToCalcColor(pixels[k], transparent)} << (16 * k);
+      ASSERT_EQ(PackCalcColors4Portable(pixels, transparent), expected) << i;
+#ifdef TESSALINE_SSE2
+      ASSERT_EQ(PackCalcColors4Sse2(pixels, transparent), expected) << i;
+#endif
+      ASSERT_EQ(PackCalcColors4(pixels, transparent), expected) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessaline

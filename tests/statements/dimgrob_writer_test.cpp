@@ -237,3 +237,111 @@ TEST(StatementNames, GoIntoTheStatements) {
 
 }  // namespace
 }  // namespace tessaline
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "core/picture_rows.h"
+
+namespace tessaline {
+namespace {
+
+// Each row in a buffer of its own, gone after the call, so that reading
+// past a row's end is reading freed memory (which the sanitizers catch);
+// transparent pixels are a value outside the 24-bit colours, as a PNG's
+// rows have them.
+class SeparateRows final : public PictureRows {
+ public:
+  static constexpr ColorValue kTransparent = 0x01000000u;
+  SeparateRows(const Picture& picture, std::int32_t failAtRow = -1)
+      : PictureRows(picture.GetWidth(), picture.GetHeight(), kTransparent), picture_(picture), failAtRow_(failAtRow) {}
+  void ForEachRow(const RowVisitor& visit) const override {
+    ++reads;
+    for (std::int32_t y = 0; y < Height(); ++y) {
+      if (y == failAtRow_) throw std::runtime_error("damaged");
+      std::vector<ColorValue> row(picture_.Row(y), picture_.Row(y) + Width());
+      for (ColorValue& c : row)
+        if (c == TransparentMarker) c = kTransparent;
+      if (!visit(row.data())) return;
+    }
+  }
+  mutable int reads = 0;
+
+ private:
+  const Picture& picture_;
+  std::int32_t failAtRow_;
+};
+
+Picture Speckled(int w, int h) {
+  Picture picture;
+  std::vector<ColorValue> pixels;
+  std::uint32_t seed = static_cast<std::uint32_t>(w * 977 + h);
+  for (int i = 0; i < w * h; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    pixels.push_back((seed >> 7) % 5 == 0 ? TransparentMarker : (seed >> 8) & kRgbMask);
+  }
+  picture.Replace(w, h, std::move(pixels));
+  return picture;
+}
+
+// Rows handed out one at a time give the statement of the whole picture:
+// literals run on across row ends whatever the width, lines break where
+// they do in one run, the header names the graphic asked for, and the rows
+// are read once.
+TEST(WriteDimgrobStatementTo, FromRowsIsTheStatementOfTheWholePicture) {
+  for (int w = 1; w <= 9; ++w) {
+    for (const int h : {1, 2, 3, 5, 40}) {
+      const Picture picture = Speckled(w, h);
+      const std::string whole =
+          WriteDimgrobStatement(std::to_string(w), std::to_string(h), picture, TransparentMarker, "G3").Joined("\r\n");
+      for (const std::size_t chunk : {std::size_t{1}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h << ", pieces of " << chunk);
+        const SeparateRows rows(picture);
+        std::string pieces;
+        WriteDimgrobStatementTo(
+            std::to_string(w), std::to_string(h), rows, "\r\n", [&](std::string_view piece) { pieces += piece; },
+            chunk, "G3");
+        EXPECT_EQ(pieces, whole);
+        EXPECT_EQ(rows.reads, 1);
+      }
+    }
+  }
+}
+
+// What reading the rows throws passes on; the pieces handed out before it
+// are the statement's first characters, and the closing never went out.
+TEST(WriteDimgrobStatementTo, AFailingRowStopsTheStatement) {
+  const Picture picture = Speckled(64, 20);
+  const std::string whole = WriteDimgrobStatement("64", "20", picture, TransparentMarker).Joined("\n");
+  std::string pieces;
+  EXPECT_THROW(WriteDimgrobStatementTo(
+                   "64", "20", SeparateRows(picture, 10), "\n", [&](std::string_view piece) { pieces += piece; }, 300),
+               std::runtime_error);
+  EXPECT_FALSE(pieces.empty());
+  EXPECT_LT(pieces.size(), whole.size() / 2);
+  EXPECT_EQ(whole.compare(0, pieces.size(), pieces), 0);
+}
+
+// The digits of a literal, sixteen at a time in a vector register or two
+// words, cut to the number's own: as printf writes them.
+TEST(FormatHex64, WritesTheNumbersDigitsWithoutLeadingZeros) {
+  std::uint64_t value = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 100000; ++i) {
+    value = value * 6364136223846793005ull + 1442695040888963407ull;
+    const std::uint64_t v = i < 65 ? (i == 64 ? 0 : std::uint64_t{1} << i) : value >> (i % 64);
+    char expected[20];
+    std::snprintf(expected, sizeof expected, "%llX", static_cast<unsigned long long>(v));
+    char out[32];
+    const int digits = FormatHex64(v, out);
+    ASSERT_EQ(std::string(out, static_cast<std::size_t>(digits)), expected);
+    const HexDigits16 portable = HexDigits16Portable(v);
+#ifdef TESSALINE_SSE2
+    const HexDigits16 vector = HexDigits16Sse2(v);
+    ASSERT_EQ(vector.first, portable.first);
+    ASSERT_EQ(vector.last, portable.last);
+#endif
+  }
+}
+
+}  // namespace
+}  // namespace tessaline

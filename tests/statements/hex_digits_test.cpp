@@ -22,7 +22,7 @@ void ExpectAllAgree(const std::string& chars) {
   const LeadingDigits portable = ReadLeadingDigits16Portable(chars.data());
   EXPECT_EQ(portable.count, expected.count) << chars;
   EXPECT_EQ(portable.value, expected.value) << chars;
-#ifdef __SSE2__
+#ifdef TESSALINE_SSE2
   const LeadingDigits vector = ReadLeadingDigits16Sse2(chars.data());
   EXPECT_EQ(vector.count, expected.count) << chars;
   EXPECT_EQ(vector.value, expected.value) << chars;

@@ -156,6 +156,31 @@ void ExpectTheCodecsSamples(const Bytes& png, unsigned w, unsigned h) {
   ASSERT_EQ(ours->width, w);
   ASSERT_EQ(ours->height, h);
   EXPECT_EQ(Bytes(ours->rgba.get(), ours->rgba.get() + codec.size()), codec);
+
+  // A row at a time, from the same loop: the same samples, top to bottom,
+  // as often as the rows are read; with the checksum left out once the
+  // image data is known to hold. An interlaced PNG gives no rows.
+  const auto reader = PngRowReader::Open(png.data(), png.size(), 8192);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->Width(), w);
+  EXPECT_EQ(reader->Height(), h);
+  Bytes rows;
+  const auto collect = [&](std::uint32_t* pixels) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(pixels);
+    rows.insert(rows.end(), bytes, bytes + 4 * std::size_t{w});
+    return true;
+  };
+  if (reader->Interlaced()) {
+    EXPECT_FALSE(reader->ForEachRow(collect));
+    EXPECT_TRUE(rows.empty());
+    return;
+  }
+  ASSERT_TRUE(reader->ForEachRow(collect));
+  EXPECT_EQ(rows, codec);
+  EXPECT_TRUE(reader->ImageDataHolds());
+  rows.clear();
+  ASSERT_TRUE(reader->ForEachRow(collect));
+  EXPECT_EQ(rows, codec);
 }
 
 // A PNG made from its header fields and the inflated image data (filter
@@ -334,6 +359,30 @@ Bytes Changed(const Bytes& png, const std::function<void(ChunkList&)>& change) {
 
 void ExpectRefused(const Bytes& png) {
   EXPECT_FALSE(DecodeRgbaPng(png.data(), png.size(), 8192).has_value());
+  // Read a row at a time, before the first row: the header and the chunks
+  // when opened, the image data by the inflating that checks it.
+  const auto reader = PngRowReader::Open(png.data(), png.size(), 8192);
+  EXPECT_TRUE(reader == nullptr || !reader->ImageDataHolds());
+}
+
+// Rows longer than the stretch the checksum's sums can take before they
+// are reduced (up to 64 KiB, 16-bit RGBA 8190 wide), and of lengths that
+// leave every remainder of sixteen bytes: the checksum is worked out right
+// over any length, and a wrong one is refused.
+TEST(DecodeRgbaPng, ChecksRowsOfAnyLength) {
+  const Mode rgba8{"rgba8", LCT_RGBA, 8};
+  const Mode rgba16{"rgba16", LCT_RGBA, 16};
+  const std::pair<const Mode*, unsigned> cases[] = {{&rgba8, 1},    {&rgba8, 3},    {&rgba8, 4},
+                                                    {&rgba8, 1387}, {&rgba8, 1388}, {&rgba8, 1389},
+                                                    {&rgba8, 2900}, {&rgba16, 8190}};
+  for (const auto& [mode, w] : cases) {
+    SCOPED_TRACE(testing::Message() << mode->name << ", " << w << " wide");
+    Bytes raw(std::size_t{w} * 2 * mode->depth / 2);
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<unsigned char>(255 - (i * 7 + i / 13) % 256);
+    const Bytes png = Encode(*mode, w, 2, raw);
+    ExpectTheCodecsSamples(png, w, 2);
+    ExpectRefused(Changed(png, [](ChunkList& c) { c[IndexOf(c, "IDAT")].data.back() ^= 0x80; }));
+  }
 }
 
 TEST(DecodeRgbaPng, RefusesBrokenPngs) {

@@ -212,6 +212,22 @@ TEST(EncodeRgbaPng, GivesBackEverySampleInTheSmallestForm) {
          return (x * y) % 7 == 3 ? NoiseColour(22, 16, 0) : NoiseColour(x, y, 255);
        },
        6, 8},
+      // The colours before the 257th are told apart by the palette the
+      // encoder was filling: an opaque pixel of the key's colour among
+      // them still rules out the key...
+      {"an opaque pixel early of the colour later at alpha 0", 23, 17,
+       [](unsigned x, unsigned y) {
+         if (x == 1 && y == 0) return Rgba{254, 255, 255, 255};
+         return y > 13 && x == 5 ? Rgba{254, 255, 255, 0} : NoiseColour(x, y, 255);
+       },
+       6, 8},
+      // ... and so does a second colour at alpha 0 among them.
+      {"two colours at alpha 0 among the first colours", 23, 17,
+       [](unsigned x, unsigned y) {
+         if (y == 0 && x < 2) return Rgba{static_cast<unsigned char>(x), 1, 1, 0};
+         return NoiseColour(x, y, 255);
+       },
+       6, 8},
       {"opaque noise, and two colours at alpha 0", 23, 17,
        [](unsigned x, unsigned y) {
          if (x == 20 && y == 8) return Rgba{1, 1, 1, 0};
@@ -244,6 +260,50 @@ TEST(EncodeRgbaPng, GivesBackEverySampleInTheSmallestForm) {
     for (const ChunkInfo& chunk : chunks) palette = palette || chunk.type == "PLTE";
     EXPECT_EQ(palette, c.colourType == 3);
     ExpectDecodesTo(png, rgba, c.w, c.h);
+  }
+}
+
+// Rows handed out one at a time make the PNG the whole samples make; the
+// encoder reads them again from the top as often as it looks the picture
+// over, and rows that end before the height make no PNG.
+TEST(EncodeRgbaPng, MakesTheSamePngFromRows) {
+  class Rows final : public RgbaRows {
+   public:
+    Rows(const Bytes& rgba, unsigned w, unsigned h) : rgba_(rgba), w_(w), h_(h) {}
+    void ForEachRow(const std::function<bool(const unsigned char* rgba)>& row) const override {
+      ++reads;
+      for (unsigned y = 0; y < h_; ++y) {
+        // Each row in a buffer of its own, gone after the call.
+        const Bytes copy(rgba_.begin() + std::ptrdiff_t{4} * w_ * y, rgba_.begin() + std::ptrdiff_t{4} * w_ * (y + 1));
+        if (!row(copy.data())) return;
+      }
+    }
+    mutable int reads = 0;
+
+   private:
+    const Bytes& rgba_;
+    unsigned w_, h_;
+  };
+  struct Case {
+    const char* name;
+    std::function<Rgba(unsigned, unsigned)> pixel;
+    int mostReads;
+  };
+  const Case cases[] = {
+      {"a palette", [](unsigned x, unsigned y) { return Rgba{static_cast<unsigned char>((x + y) % 9), 0, 0, 255}; }, 2},
+      {"RGB with a key",
+       [](unsigned x, unsigned y) { return (x + y) % 11 == 0 ? Rgba{1, 2, 3, 0} : NoiseColour(x, y, 255); }, 3},
+      {"RGBA", [](unsigned x, unsigned y) { return NoiseColour(x, y, 0); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes rgba = Samples(37, 29, c.pixel);
+    const Rows rows(rgba, 37, 29);
+    const EncodedPng png = EncodeRgbaPng(rows, 37, 29);
+    EXPECT_EQ(Bytes(png.bytes.get(), png.bytes.get() + png.size), Encode(rgba, 37, 29));
+    EXPECT_LE(rows.reads, c.mostReads);
+    const Rows tooFew(rgba, 37, 28);
+    EXPECT_THROW(EncodeRgbaPng(tooFew, 37, 29), PngEncoderFailed);
   }
 }
 
