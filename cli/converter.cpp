@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -364,7 +365,18 @@ void Image(const Options& options) {
     }
   }
   if (picture.IsEmpty()) throw Failure("The picture is empty");
-  const std::vector<std::uint8_t> out = kind == OutputKind::Png ? EncodePng(picture) : EncodeBmp24(picture);
+  // One output buffer besides the picture: the PNG as the encoder made it,
+  // or the BMP.
+  EncodedPng png;
+  std::vector<std::uint8_t> bmp;
+  std::span<const std::uint8_t> out;
+  if (kind == OutputKind::Png) {
+    png = EncodePngFile(picture);
+    out = {png.bytes.get(), png.size};
+  } else {
+    bmp = EncodeBmp24(picture);
+    out = bmp;
+  }
   try {
     WriteFileAtomically(*options.output, out);
   } catch (const Failure& f) {

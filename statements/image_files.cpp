@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -230,23 +231,49 @@ void LoadPictureFile(Picture& picture, const std::filesystem::path& path, ColorV
   }
 }
 
-std::vector<std::uint8_t> EncodePng(const Picture& picture, ColorValue transparentColor) {
-  const auto w = static_cast<unsigned>(picture.GetWidth());
-  const auto h = static_cast<unsigned>(picture.GetHeight());
-  if (picture.IsEmpty()) throw Failure("The picture is empty");
-  EncodedPng png;
-  {
-    std::vector<unsigned char> rgba(picture.Pixels().size() * 4);
-    unsigned char* out = rgba.data();
-    for (ColorValue c : picture.Pixels()) {
-      out[0] = RedOf(c);
-      out[1] = GreenOf(c);
-      out[2] = BlueOf(c);
-      out[3] = c == transparentColor ? 0 : 255;
-      out += 4;
+namespace {
+
+// A picture's rows as a picture file's RGBA: alpha 0 for the transparent
+// colour, 255 for every other, made a row at a time as the encoder reads.
+class PictureFileRows final : public RgbaRows {
+ public:
+  PictureFileRows(const Picture& picture, ColorValue transparentColor)
+      : picture_(picture), transparent_(transparentColor),
+        row_(std::size_t{4} * static_cast<std::size_t>(picture.GetWidth())) {}
+
+  void ForEachRow(const std::function<bool(const unsigned char* rgba)>& row) const override {
+    const auto width = static_cast<std::size_t>(picture_.GetWidth());
+    const ColorValue* pixels = picture_.Pixels().data();
+    for (int y = 0; y < picture_.GetHeight(); ++y, pixels += width) {
+      unsigned char* out = row_.data();
+      for (std::size_t x = 0; x < width; ++x, out += 4) {
+        const ColorValue c = pixels[x];
+        out[0] = RedOf(c);
+        out[1] = GreenOf(c);
+        out[2] = BlueOf(c);
+        out[3] = c == transparent_ ? 0 : 255;
+      }
+      if (!row(row_.data())) return;
     }
-    png = EncodeRgbaPng(rgba.data(), w, h);
-  }  // the encoder's input goes before the PNG is copied
+  }
+
+ private:
+  const Picture& picture_;
+  ColorValue transparent_;
+  mutable std::vector<unsigned char> row_;
+};
+
+}  // namespace
+
+EncodedPng EncodePngFile(const Picture& picture, ColorValue transparentColor) {
+  if (picture.IsEmpty()) throw Failure("The picture is empty");
+  // The encoder's failure is a Failure with its own message.
+  return EncodeRgbaPng(PictureFileRows(picture, transparentColor), static_cast<unsigned>(picture.GetWidth()),
+                       static_cast<unsigned>(picture.GetHeight()));
+}
+
+std::vector<std::uint8_t> EncodePng(const Picture& picture, ColorValue transparentColor) {
+  const EncodedPng png = EncodePngFile(picture, transparentColor);
   return std::vector<std::uint8_t>(png.bytes.get(), png.bytes.get() + png.size);
 }
 

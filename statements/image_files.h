@@ -14,6 +14,7 @@
 
 #include "core/color.h"
 #include "core/picture.h"
+#include "statements/png_codec.h"
 #include "core/picture_rows.h"
 
 namespace tessaline {
@@ -61,7 +62,10 @@ void LoadPictureBytes(Picture& picture, std::span<const std::uint8_t> bytes, Col
 void LoadPictureFile(Picture& picture, const std::filesystem::path& path, ColorValue transparentColor);
 
 // Pixels of the transparent colour become alpha 0, all others alpha 255.
-// Throws Failure when the picture is empty or the PNG encoder fails.
+// Throws Failure when the picture is empty or the PNG encoder fails. The
+// encoder reads the picture a row at a time: besides the picture, only the
+// PNG is held (once, by EncodePngFile; EncodePng copies it into a vector).
+EncodedPng EncodePngFile(const Picture& picture, ColorValue transparentColor = TransparentMarker);
 std::vector<std::uint8_t> EncodePng(const Picture& picture, ColorValue transparentColor = TransparentMarker);
 // A 24-bit bottom-up BMP; TransparentMarker pixels keep their colour #FEFFFF.
 std::vector<std::uint8_t> EncodeBmp24(const Picture& picture);

@@ -117,8 +117,8 @@ TEST_F(Cli, RunningOutOfMemoryNeverGivesABrokenResult) {
   while (start < 256 * 1024 && limited(start, {"dimgrob", File("missing.bmp")}).exitCode != 1) start += kStepKib;
   start += 2 * kStepKib;
 
-  // 1024 x 1024 pixels of noise. The encoder holds its input, the PNG and
-  // little more, so only where the PNG is as large as its input does it
+  // 1024 x 1024 pixels of noise. Making the ICON statement, the encoder
+  // holds its input, the PNG and little more, so only where the PNG is as large as its input does it
   // need more memory than the steps before it (the picture and the input
   // together) and after it (the PNG and the text written from it): a
   // picture that compresses well, or a smaller one, runs out in those
@@ -141,12 +141,14 @@ TEST_F(Cli, RunningOutOfMemoryNeverGivesABrokenResult) {
     std::vector<std::string> args;
     std::string out;  // the file written, or empty for standard output
     std::string whole;
-    std::string encoderFailure;
+    std::string encoderFailure;  // empty: the encoder is not the step that needs the most
   };
   const Job jobs[] = {
       {{"icon", File("in.bmp")}, "", icon.out, "The ICON statement could not be made"},
-      {{"image", "-o", File("out.png"), File("icon.txt")}, File("out.png"), ReadAll(File("whole.png")),
-       "The PNG encoder failed"},
+      // Writing a PNG file, the encoder reads the picture a row at a time and
+      // holds only the PNG besides: reading the statement needs more, so the
+      // encoder is never the one to run out.
+      {{"image", "-o", File("out.png"), File("icon.txt")}, File("out.png"), ReadAll(File("whole.png")), ""},
   };
   for (const Job& job : jobs) {
     SCOPED_TRACE(job.args[0]);
@@ -171,7 +173,9 @@ TEST_F(Cli, RunningOutOfMemoryNeverGivesABrokenResult) {
       encoderFailed = encoderFailed || r.err.ends_with(": " + job.encoderFailure + "\n");
     }
     EXPECT_TRUE(done) << "no limit below 512 MiB was enough";
-    EXPECT_TRUE(encoderFailed) << "at no limit did only the encoder run out";
+    if (!job.encoderFailure.empty()) {
+      EXPECT_TRUE(encoderFailed) << "at no limit did only the encoder run out";
+    }
   }
   for (const auto& entry : fs::directory_iterator(dir_))
     EXPECT_FALSE(entry.path().filename().string().starts_with(".tsl-")) << "temporary file left";
