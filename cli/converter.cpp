@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -507,19 +508,36 @@ bool PrintStatements(const Options& options, Converter convert) {
   return allDone;
 }
 
-// Each input's statement alone in its file in the -o folder. The file is
-// written whole, and only once the statement is complete: a failed input
-// leaves its file as it was, or absent. Gives whether every input was done.
+// Each input's statement alone in its file in the -o folder. The statement
+// goes into the file's temporary twin a piece at a time as it is made, and
+// the file is replaced only once it is complete: a failed input leaves its
+// file as it was, or absent. A failure of the input is reported under the
+// input's name, one of the file under the file's. Gives whether every
+// input was done.
 bool WriteStatementFiles(const Options& options, Converter convert) {
   bool allDone = true;
   for (const std::string& path : options.operands) {
     const std::string file = StatementFileIn(*options.output, path);
     const bool done = Convert(path, [&] {
-      std::string text;
-      convert(options, path, [&text](std::string_view piece) { text.append(piece); });
+      // What the input threw, as against the file's own failures (making,
+      // writing, replacing it).
+      std::exception_ptr inputFailure;
       try {
-        WriteFileAtomically(file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        WriteFileAtomically(file, [&](const AtomicFilePieces& put) {
+          bool writing = false;
+          try {
+            convert(options, path, [&](std::string_view piece) {
+              writing = true;
+              put(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+              writing = false;
+            });
+          } catch (...) {
+            if (!writing) inputFailure = std::current_exception();
+            throw;
+          }
+        });
       } catch (const Failure& f) {
+        if (inputFailure) std::rethrow_exception(inputFailure);
         throw FileFailure{file, f.what()};
       }
     });

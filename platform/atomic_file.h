@@ -5,6 +5,7 @@
 // so a failed or interrupted write never leaves a partial file behind.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -17,5 +18,12 @@ namespace tessaline {
 // Failure with the system's reason, or "Not a regular file" when `path`
 // names a device, a pipe or a socket.
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data);
+
+// The same with the bytes made while they are written: `produce` hands
+// them, a piece at a time, to the function it is given, so that a large
+// file is never held whole. Whatever `produce` throws ends the write as a
+// failure does: the temporary file goes and the target stays as it was.
+using AtomicFilePieces = std::function<void(std::span<const std::uint8_t>)>;
+void WriteFileAtomically(const std::string& path, const std::function<void(const AtomicFilePieces&)>& produce);
 
 }  // namespace tessaline

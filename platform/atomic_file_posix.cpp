@@ -212,6 +212,10 @@ class TemporaryFile {
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
+  WriteFileAtomically(path, [data](const AtomicFilePieces& put) { put(data); });
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<void(const AtomicFilePieces&)>& produce) {
   // Through symbolic links: the file at the end of the chain is replaced and
   // the links stay links. The temporary file lies beside that file, since a
   // rename cannot cross file systems.
@@ -232,15 +236,17 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
   }
 
   TemporaryFile temp(FolderOf(target));
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(temp.Fd(), data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno();
+  produce([&temp](std::span<const std::uint8_t> data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::write(temp.Fd(), data.data() + done, data.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno();
+      }
+      done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
-  }
+  });
   // mkstemp makes the file private; it takes the mode chosen above.
   if (::fchmod(temp.Fd(), mode) != 0 || ::fsync(temp.Fd()) != 0) ThrowErrno();
   temp.Close();

@@ -83,6 +83,10 @@ struct HandleCloser {
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> data) {
+  WriteFileAtomically(path, [data](const AtomicFilePieces& put) { put(data); });
+}
+
+void WriteFileAtomically(const std::string& path, const std::function<void(const AtomicFilePieces&)>& produce) {
   const std::filesystem::path target = PathFromUtf8(path);
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::symlink_status(target, error);
@@ -117,13 +121,15 @@ void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     ::DeleteFileW(temporary.c_str());
   };
   try {
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
-      DWORD written = 0;
-      if (!::WriteFile(file.handle, data.data() + done, piece, &written, nullptr)) ThrowLastError();
-      done += written;
-    }
+    produce([&file](std::span<const std::uint8_t> data) {
+      std::size_t done = 0;
+      while (done < data.size()) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file.handle, data.data() + done, piece, &written, nullptr)) ThrowLastError();
+        done += written;
+      }
+    });
     if (!::FlushFileBuffers(file.handle)) ThrowLastError();
     ::CloseHandle(file.handle);
     file.handle = INVALID_HANDLE_VALUE;

@@ -312,8 +312,9 @@ TEST_F(ConverterInput, EveryFileGivesWhatTheWholePicturePathGave) {
 }
 
 // A 4096 x 4096 picture, as a 24-bit BMP (48 MiB) and as a PNG: written as
-// either statement with an address space of what the converter needs to
-// start, the file's size and 40 MiB. The whole-picture path held the file
+// either statement, to standard output and into a -o DIR file, with an
+// address space of what the converter needs to start, the file's size and
+// 40 MiB. The whole-picture path held the file
 // and the 64 MiB grid at once (and the ICON path its samples again): under
 // this limit it failed with "Out of memory". A correctness bound, not a
 // timing: skipped where the address sanitizer reserves address space of
@@ -351,6 +352,14 @@ TEST_F(ConverterInput, A4096PictureNeedsItsFileAndLittleMore) {
       const std::string& expected = command == "dimgrob" ? dimgrob : icon;
       EXPECT_EQ(got.out.size(), expected.size());
       EXPECT_TRUE(got.out == expected) << "the output differs";
+      // The same into a statement file with -o DIR: written as it is made,
+      // never held whole.
+      const fs::path folder = File("statements");
+      fs::create_directories(folder);
+      const Outcome toFile = Run({command, "-o", folder.string(), File(name).string()}, limit);
+      EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
+      const std::string written = ReadAll(folder / (fs::path(name).stem().string() + ".txt"));
+      EXPECT_TRUE(written == expected) << "the statement file differs";
     }
   }
 }
