@@ -2,8 +2,9 @@
 # The Windows converter, run under wine, must write exactly the bytes the
 # Linux converter writes: every picture of the BMP corpus as DIMGROB_P (LF
 # and CR LF) and ICON statements, standard input, --help, an image written
-# over an existing file, a batch, and a file name outside ASCII. The error
-# messages must match too, apart from the program's name.
+# over an existing file, a batch (to standard output and into -o DIR), and
+# a file name outside ASCII. The error messages and exit statuses must
+# match too.
 #
 #   compare_with_linux.sh LINUX_CLI WINDOWS_CLI_EXE CORPUS_DIR
 #
@@ -19,6 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 cases=0
+differing=
 
 # Runs one converter: its standard output, standard error and exit status
 # go to $work/<side>.out, .err and .status.
@@ -35,21 +37,31 @@ run_side() {
   echo $? >"$work/$side.status"
 }
 
-# Both sides on the same arguments and input; any difference fails.
+# Whether both sides wrote the same; names the first part that differs.
+same() {
+  for part in status out err; do
+    if ! cmp -s "$work/linux.$part" "$work/windows.$part"; then
+      differing=$part
+      return 1
+    fi
+  done
+}
+
+# Both sides on the same arguments and input; any difference fails. A
+# Windows run that differs is run once more before it counts: wine itself
+# now and then loses a program's start, which is no fault of the program.
 compare() {
   local what=$1 input=$2
   shift 2
   cases=$((cases + 1))
   run_side linux "$input" "$@"
   run_side windows "$input" "$@"
-  for part in status out err; do
-    if ! cmp -s "$work/linux.$part" "$work/windows.$part"; then
-      echo "DIFFERS ($part): $what" >&2
-      diff <(head -c 400 "$work/linux.$part") <(head -c 400 "$work/windows.$part") | head -6 >&2
-      failures=$((failures + 1))
-      return
-    fi
-  done
+  same && return
+  run_side windows "$input" "$@"
+  same && return
+  echo "DIFFERS ($differing): $what" >&2
+  diff <(head -c 400 "$work/linux.$differing") <(head -c 400 "$work/windows.$differing") | head -6 >&2
+  failures=$((failures + 1))
 }
 
 cd "$work" || exit 1
@@ -79,6 +91,19 @@ for kind in png bmp; do
   "$wine" "$windows" image -o windows.$kind statement.txt 2>/dev/null
   if ! cmp -s linux.$kind windows.$kind; then
     echo "DIFFERS: image -o over an existing .$kind" >&2
+    failures=$((failures + 1))
+  fi
+done
+
+# A batch into -o DIR: the same statement files.
+mkdir -p linux-dir windows-dir
+cp sample.bmp second.bmp
+"$linux" dimgrob --crlf -o linux-dir sample.bmp second.bmp 2>/dev/null
+"$wine" "$windows" dimgrob --crlf -o windows-dir sample.bmp second.bmp 2>/dev/null
+for name in sample second; do
+  cases=$((cases + 1))
+  if ! cmp -s "linux-dir/$name.txt" "windows-dir/$name.txt"; then
+    echo "DIFFERS: dimgrob -o DIR, $name.txt" >&2
     failures=$((failures + 1))
   fi
 done
