@@ -112,9 +112,31 @@ void ImageView::PaintRect(QPainter& painter, const QRect& r) {
   const int viewW = width();
   const int viewH = height();
 
-  // Picture column of every screen column in the rectangle.
+  // Picture column of every screen column in the rectangle, and the runs of
+  // screen columns that show one picture column: each is filled at once.
   std::vector<std::int32_t> column(static_cast<std::size_t>(r.width()));
   for (int i = 0; i < r.width(); ++i) column[i] = StretchedPixel(r.left() + i, viewW, pw);
+  struct Run {
+    int begin;
+    int end;
+    std::int32_t column;
+  };
+  std::vector<Run> runs;
+  for (int i = 0; i < r.width(); ++i) {
+    if (runs.empty() || runs.back().column != column[i]) runs.push_back({i, i, column[i]});
+    runs.back().end = i + 1;
+  }
+
+  // The grid: a line of screen pixels at the left and top edge of every
+  // picture pixel, drawn into the rows as they are made.
+  const bool grid = options_.grid && viewW >= kGridFromScale * pw && viewH >= kGridFromScale * ph;
+  std::vector<int> gridColumns;
+  if (grid) {
+    for (int i = 0; i < r.width(); ++i) {
+      const int x = r.left() + i;
+      if (x == 0 || column[i] != StretchedPixel(x - 1, viewW, pw)) gridColumns.push_back(i);
+    }
+  }
 
   if (strip_.width() < r.width() || strip_.height() < kStripRows) {
     strip_ = QImage(std::max(strip_.width(), r.width()), kStripRows, QImage::Format_RGB32);
@@ -132,6 +154,11 @@ void ImageView::PaintRect(QPainter& painter, const QRect& r) {
       auto* line = reinterpret_cast<QRgb*>(strip_.scanLine(j));
       const int y = y0 + j;
       const std::int32_t py = StretchedPixel(y, viewH, ph);
+      if (grid && (y == 0 || py != StretchedPixel(y - 1, viewH, ph))) {
+        std::fill(line, line + r.width(), kGridColor);
+        lastRow = -1;  // the row below is made anew
+        continue;
+      }
       // The row above shows the same picture row; a checkerboard changes
       // only at its squares' edges.
       if (py == lastRow && (!lastRowChecked || y % kCheckerSquare != 0)) {
@@ -141,38 +168,23 @@ void ImageView::PaintRect(QPainter& painter, const QRect& r) {
       lastRow = py;
       lastRowChecked = false;
       const ColorValue* src = picture_.Row(py);
-      std::int32_t lastColumn = -1;
-      QRgb rgb = 0;
-      bool clear = false;
-      for (int i = 0; i < r.width(); ++i) {
-        if (column[i] != lastColumn) {
-          lastColumn = column[i];
-          const ColorValue c = src[lastColumn];
-          clear = checker && c == transparent;
-          rgb = StoredToQRgb(calc ? CalcAppearance(c) : c);
-        }
-        if (clear) {
-          line[i] = Checker(r.left() + i, y);
+      for (const Run& run : runs) {
+        const ColorValue c = src[run.column];
+        if (checker && c == transparent) {
+          // A square's width of screen pixels at a time.
+          for (int x = r.left() + run.begin, end = r.left() + run.end; x < end;) {
+            const int squareEnd = std::min(end, (x / kCheckerSquare + 1) * kCheckerSquare);
+            std::fill(line + (x - r.left()), line + (squareEnd - r.left()), Checker(x, y));
+            x = squareEnd;
+          }
           lastRowChecked = true;
         } else {
-          line[i] = rgb;
+          std::fill(line + run.begin, line + run.end, StoredToQRgb(calc ? CalcAppearance(c) : c));
         }
       }
+      for (const int i : gridColumns) line[i] = kGridColor;
     }
     painter.drawImage(QPoint(r.left(), y0), strip_, QRect(0, 0, r.width(), rows));
-  }
-
-  // The grid: a line of screen pixels at the left and top edge of every
-  // picture pixel in the rectangle.
-  if (options_.grid && viewW >= kGridFromScale * pw && viewH >= kGridFromScale * ph) {
-    for (int i = 0; i < r.width(); ++i) {
-      const int x = r.left() + i;
-      if (x == 0 || column[i] != StretchedPixel(x - 1, viewW, pw)) painter.fillRect(x, r.top(), 1, r.height(), QColor(kGridColor));
-    }
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      if (y == 0 || StretchedPixel(y, viewH, ph) != StretchedPixel(y - 1, viewH, ph))
-        painter.fillRect(r.left(), y, r.width(), 1, QColor(kGridColor));
-    }
   }
 }
 

@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/calc_color.h"
 #include "core/recovery_file.h"
 #include "statements/image_files.h"
 #include "ui/autosave.h"
@@ -258,6 +259,46 @@ class EditorWindowTest : public QObject {
     // Below 4 screen pixels a picture pixel, no grid.
     Form()->TrackBar1->setValue(3);
     QCOMPARE(shown(3, 1), qRgb(0x56, 0x34, 0x12));
+    window_->GridAction->trigger();
+  }
+
+  // All three views at once over a whole picture, drawn in one piece,
+  // against the rules worked out pixel by pixel: transparent runs wider
+  // than a checker square, grid lines through them, and colours through
+  // the calculator's channels.
+  void allViewsOverTheWholePicture() {
+    Form()->Edit2->setText("7");
+    Form()->Edit1->setText("5");
+    Form()->TrackBar1->setValue(6);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 7; ++x) {
+        const bool transparent = (x + y) % 3 == 0 || (y == 2 && x >= 2);  // a run of 5 in row 2
+        Pic().SetPixel(x, y, transparent ? TransparentMarker : RgbToColor(x * 37, y * 51, 200 - x * 9));
+      }
+    }
+    window_->GridAction->trigger();
+    window_->CheckerboardAction->trigger();
+    window_->CalculatorColorsAction->trigger();
+    const QImage seen = Form()->Image1->grab().toImage();
+    QCOMPARE(seen.size(), QSize(42, 30));
+    for (int y = 0; y < seen.height(); ++y) {
+      for (int x = 0; x < seen.width(); ++x) {
+        const ColorValue c = Pic().GetPixel(x / 6, y / 6);
+        QRgb expected;
+        if (x % 6 == 0 || y % 6 == 0) {
+          expected = qRgb(0x80, 0x80, 0x80);
+        } else if (c == TransparentMarker) {
+          expected = ((x / 8 + y / 8) & 1) ? qRgb(0xC8, 0xC8, 0xC8) : qRgb(0xFF, 0xFF, 0xFF);
+        } else {
+          const ColorValue shown = CalcColorToColor(ColorToCalcColor(c, TransparentMarker));
+          expected = qRgb(RedOf(shown), GreenOf(shown), BlueOf(shown));
+        }
+        QVERIFY2(seen.pixel(x, y) == expected, qPrintable(QString("at (%1, %2)").arg(x).arg(y)));
+      }
+    }
+    window_->GridAction->trigger();
+    window_->CheckerboardAction->trigger();
+    window_->CalculatorColorsAction->trigger();
   }
 
   // The tools through real events, each one undo step.
