@@ -10,6 +10,7 @@
 #include "core/bmp_reader.h"
 #include "core/failure.h"
 #include "core/picture_loading.h"
+#include "core/picture_rows.h"
 #include "statements/png_codec.h"
 
 namespace tessaline {
@@ -237,29 +238,27 @@ namespace {
 // colour, 255 for every other, made a row at a time as the encoder reads.
 class PictureFileRows final : public RgbaRows {
  public:
-  PictureFileRows(const Picture& picture, ColorValue transparentColor)
-      : picture_(picture), transparent_(transparentColor),
-        row_(std::size_t{4} * static_cast<std::size_t>(picture.GetWidth())) {}
+  explicit PictureFileRows(const PictureRows& rows)
+      : rows_(rows), row_(std::size_t{4} * static_cast<std::size_t>(rows.Width())) {}
 
   void ForEachRow(const std::function<bool(const unsigned char* rgba)>& row) const override {
-    const auto width = static_cast<std::size_t>(picture_.GetWidth());
-    const ColorValue* pixels = picture_.Pixels().data();
-    for (int y = 0; y < picture_.GetHeight(); ++y, pixels += width) {
+    const auto width = static_cast<std::size_t>(rows_.Width());
+    const ColorValue transparent = rows_.TransparentColor();
+    rows_.ForEachRow([&](const ColorValue* pixels) {
       unsigned char* out = row_.data();
       for (std::size_t x = 0; x < width; ++x, out += 4) {
         const ColorValue c = pixels[x];
         out[0] = RedOf(c);
         out[1] = GreenOf(c);
         out[2] = BlueOf(c);
-        out[3] = c == transparent_ ? 0 : 255;
+        out[3] = c == transparent ? 0 : 255;
       }
-      if (!row(row_.data())) return;
-    }
+      return row(row_.data());
+    });
   }
 
  private:
-  const Picture& picture_;
-  ColorValue transparent_;
+  const PictureRows& rows_;
   mutable std::vector<unsigned char> row_;
 };
 
@@ -268,7 +267,8 @@ class PictureFileRows final : public RgbaRows {
 EncodedPng EncodePngFile(const Picture& picture, ColorValue transparentColor) {
   if (picture.IsEmpty()) throw Failure("The picture is empty");
   // The encoder's failure is a Failure with its own message.
-  return EncodeRgbaPng(PictureFileRows(picture, transparentColor), static_cast<unsigned>(picture.GetWidth()),
+  const PictureGridRows rows(picture, transparentColor);
+  return EncodeRgbaPng(PictureFileRows(rows), static_cast<unsigned>(picture.GetWidth()),
                        static_cast<unsigned>(picture.GetHeight()));
 }
 

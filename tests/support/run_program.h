@@ -8,12 +8,15 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/wide_text.h"
+
 namespace tessaline::test {
+
+using tessaline::WideFromUtf8;
 
 // One argument as the C runtime's command-line parsing reads it back:
 // quoted, with the backslashes before a quote doubled.
@@ -33,14 +36,6 @@ inline std::wstring QuoteArgument(const std::wstring& arg) {
   return quoted + L"\"";
 }
 
-inline std::wstring Wide(const std::string& utf8) {
-  std::wstring wide(utf8.size(), L'\0');
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                                           static_cast<int>(wide.size()));
-  wide.resize(static_cast<std::size_t>(std::max(length, 0)));
-  return wide;
-}
-
 // Runs `program` with `args` and the three standard streams on the files;
 // its exit code, or -1 when it could not be started.
 inline int RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -57,8 +52,8 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
   startup.hStdInput = open(in, false);
   startup.hStdOutput = open(out, true);
   startup.hStdError = open(err, true);
-  std::wstring command = QuoteArgument(Wide(program));
-  for (const std::string& arg : args) command += L" " + QuoteArgument(Wide(arg));
+  std::wstring command = QuoteArgument(WideFromUtf8(program));
+  for (const std::string& arg : args) command += L" " + QuoteArgument(WideFromUtf8(arg));
   PROCESS_INFORMATION process{};
   int exitCode = -1;
   if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
