@@ -16,7 +16,9 @@
 #include "ui/edit_history.h"
 #include "ui/failure_report.h"
 #include "ui/main_window.h"
+#include "ui/memo_edit.h"
 #include "ui/question.h"
+#include "ui/shortcut_priority.h"
 #include "ui/swatch_panel.h"
 #include "ui/window_layout.h"
 
@@ -43,6 +45,12 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   // and the text area.
   form_->setMinimumSize(kClientWidth, kMinimumClientHeight);
   setAcceptDrops(true);
+  // The text fields keep their editing keys; every other key reaches the
+  // menus' shortcuts first (Ctrl+E from the text area, say).
+  auto* priority = new ShortcutPriority(this);
+  for (QWidget* field : {static_cast<QWidget*>(form_->Memo1), static_cast<QWidget*>(form_->Edit1),
+                         static_cast<QWidget*>(form_->Edit2)})
+    field->installEventFilter(priority);
 
   autosave_ = new Autosave(
       [this](RecoveryState& into) {

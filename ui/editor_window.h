@@ -14,14 +14,17 @@
 //   editor_window_status.cpp the status bar, zooming with the wheel
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
+#include "core/recovery_file.h"
 #include "ui/statement_options.h"
 
 class QAction;
+class QDateTime;
 class QLabel;
 class QMenu;
 
@@ -39,6 +42,10 @@ struct FileDialogs {
       save;
 };
 FileDialogs StandardFileDialogs();
+
+// The recovery question: the document's name and when its recovery file
+// was last written, a couple of seconds after its last change.
+QString RecoveryQuestion(const RecoveryState& state, const QDateTime& lastChange);
 
 class EditorWindow : public QMainWindow {
   Q_OBJECT
@@ -126,6 +133,9 @@ class EditorWindow : public QMainWindow {
   void BuildHelpMenu();
   void BuildStatusBar();
   void ShowPixelUnderCursor(int viewX, int viewY);
+  // The status bar's pixel again for the cursor where it last moved over
+  // the picture, after something under it changed.
+  void RefreshPixelStatus();
   void ShowZoom();
   void ShowPens();
   // Zooms by `steps` slider steps, keeping the picture pixel at `cursor`
@@ -148,6 +158,9 @@ class EditorWindow : public QMainWindow {
   QString displayName_;
   QMenu* recentMenu_ = nullptr;
   QLabel* pixelLabel_ = nullptr;
+  // Where the cursor last moved over the picture, in screen coordinates;
+  // none once it left.
+  std::optional<QPoint> cursor_;
   QLabel* zoomLabel_ = nullptr;
   QLabel* penChips_[3] = {};
 };

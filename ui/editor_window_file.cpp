@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
@@ -70,6 +71,13 @@ bool IsPictureFile(const QString& path) {
 
 }  // namespace
 
+QString RecoveryQuestion(const RecoveryState& state, const QDateTime& lastChange) {
+  const QString name = state.documentName.empty() ? EditorWindow::tr("Untitled")
+                                                  : QString::fromStdString(state.documentName);
+  return EditorWindow::tr("Tessaline did not close properly. Restore \u201c%1\u201d as it was at %2?")
+      .arg(name, lastChange.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+}
+
 FileDialogs StandardFileDialogs() {
   FileDialogs dialogs;
   dialogs.open = [](QWidget* parent, const QString& caption, const QStringList& filters) -> std::optional<QString> {
@@ -105,7 +113,11 @@ void EditorWindow::BuildFileMenu() {
   SaveAction = menu->addAction(tr("&Save"), this, [this] { Save(); });
   SaveAction->setShortcut(QKeySequence::Save);
   SaveAsAction = menu->addAction(tr("Save &As..."), this, [this] { SaveAs(); });
-  SaveAsAction->setShortcut(QKeySequence::SaveAs);
+  // Ctrl+Shift+S on every desktop: some give Save As no key of their own.
+  QList<QKeySequence> saveAsKeys = QKeySequence::keyBindings(QKeySequence::SaveAs);
+  const QKeySequence ctrlShiftS(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+  if (!saveAsKeys.contains(ctrlShiftS)) saveAsKeys.prepend(ctrlShiftS);
+  SaveAsAction->setShortcuts(saveAsKeys);
   ExportAction = menu->addAction(tr("&Export Statement..."), this, [this] { ExportStatement(); });
   ExportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   menu->addSeparator();
@@ -281,13 +293,19 @@ bool EditorWindow::OfferRecovery() {
   const QStringList orphans = Autosave::Orphans();
   if (orphans.isEmpty()) return false;
   const QString path = orphans.first();
-  const QString when = QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
-  if (!AskYesNo(tr("Tessaline did not close properly. Restore the picture it had at %1?").arg(when), true)) {
+  // Read before asking, so that the question can name the document; a
+  // file that cannot be read is reported and not offered.
+  std::optional<RecoveryState> read;
+  if (!RunGuarded([&] { read = Autosave::ReadOrphan(path); })) {
+    Autosave::RemoveOrphan(path);
+    return false;
+  }
+  if (!AskYesNo(RecoveryQuestion(*read, QFileInfo(path).lastModified()), true)) {
     Autosave::RemoveOrphan(path);
     return false;
   }
   const bool restored = RunGuarded([&] {
-    const RecoveryState state = Autosave::ReadOrphan(path);
+    const RecoveryState& state = *read;
     {
       const StepScope step(form_->History, tr("Restore"));
       {

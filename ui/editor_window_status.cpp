@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QWheelEvent>
 
+#include "ui/edit_history.h"
 #include "ui/editor_window.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
@@ -39,7 +40,20 @@ void EditorWindow::BuildStatusBar() {
   }
 
   form_->Image1->setMouseTracking(true);
-  connect(form_->Image1, &ImageView::MouseMoved, this, [this](int x, int y) { ShowPixelUnderCursor(x, y); });
+  connect(form_->Image1, &ImageView::MouseMoved, this, [this](int x, int y) {
+    cursor_ = form_->Image1->mapToGlobal(QPoint(x, y));
+    ShowPixelUnderCursor(x, y);
+  });
+  // The pixel under a cursor that stands still changes too: a click or a
+  // stroke paints it, undo takes it back, a zoom or a scroll brings another
+  // pixel under it.
+  connect(form_->Image1, &ImageView::MousePressed, this, [this] { RefreshPixelStatus(); });
+  connect(form_->History, &EditHistory::Changed, this, [this] { RefreshPixelStatus(); });
+  connect(form_->TrackBar1, &QSlider::valueChanged, this, [this] { RefreshPixelStatus(); });
+  connect(form_->ScrollBox1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { RefreshPixelStatus(); });
+  connect(form_->ScrollBox1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { RefreshPixelStatus(); });
+  connect(form_, &TForm1::PensChanged, this, [this] { RefreshPixelStatus(); });
   connect(form_->TrackBar1, &QSlider::valueChanged, this, [this] { ShowZoom(); });
   connect(form_, &TForm1::PensChanged, this, [this] { ShowPens(); });
   form_->ScrollBox1->viewport()->installEventFilter(this);
@@ -59,6 +73,24 @@ void EditorWindow::ShowPixelUnderCursor(int viewX, int viewY) {
   }
   pixelLabel_->setText(
       QString::fromStdString(PixelStatusText(x, y, picture.GetPixel(x, y), form_->TransparentColor())));
+}
+
+void EditorWindow::RefreshPixelStatus() {
+  if (!cursor_) return;
+  // Only where the view shows in the scroll area: a cursor over the menus
+  // stands on no pixel.
+  QWidget* viewport = form_->ScrollBox1->viewport();
+  const QPoint inViewport = viewport->mapFromGlobal(*cursor_);
+  if (!viewport->rect().contains(inViewport)) {
+    pixelLabel_->clear();
+    return;
+  }
+  const QPoint inView = form_->Image1->mapFromGlobal(*cursor_);
+  if (!form_->Image1->rect().contains(inView)) {
+    pixelLabel_->clear();
+    return;
+  }
+  ShowPixelUnderCursor(inView.x(), inView.y());
 }
 
 void EditorWindow::ShowZoom() { zoomLabel_->setText(tr("Zoom %1").arg(form_->Zoom())); }
@@ -100,7 +132,10 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (event->type() == QEvent::Leave && watched == form_->Image1) pixelLabel_->clear();
+  if (event->type() == QEvent::Leave && watched == form_->Image1) {
+    cursor_.reset();
+    pixelLabel_->clear();
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -44,6 +44,7 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
   // Every exposed pixel is painted, so Qt need not clear the background.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::StrongFocus);
   picture_.SetChangeListener([this](const PictureChange& change) { OnPictureChange(change); });
 }
 
@@ -198,6 +199,16 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
   const QPoint p = ViewPosition(event);
   emit MouseMoved(p.x(), p.y());
+}
+
+void ImageView::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  emit FocusChanged(true);
+}
+
+void ImageView::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  emit FocusChanged(false);
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {

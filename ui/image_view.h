@@ -15,7 +15,9 @@
 //
 // Mouse presses, moves and releases go out as signals in view coordinates;
 // while a button is held the view keeps getting them wherever the mouse is
-// (Qt's implicit grab).
+// (Qt's implicit grab). A click, or Tab, gives the view the keyboard focus,
+// so that after painting the tool keys and Ctrl+Z act on the picture
+// rather than on whatever text field had the focus before.
 
 #include <QImage>
 #include <QWidget>
@@ -64,12 +66,16 @@ class ImageView : public QWidget {
   void MousePressed(Qt::MouseButton button, int x, int y);
   void MouseMoved(int x, int y);
   void MouseReleased(Qt::MouseButton button, int x, int y);
+  // The view took or lost the keyboard focus.
+  void FocusChanged(bool focused);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void OnPictureChange(const PictureChange& change);

@@ -20,6 +20,7 @@
 #include "ui/help_window.h"
 #include "ui/image_view.h"
 #include "ui/memo_edit.h"
+#include "ui/picture_box.h"
 #include "ui/question.h"
 #include "ui/swatch_panel.h"
 #include "ui/view_mapping.h"
@@ -44,11 +45,11 @@ QWidget* MakeControl(const ControlEntry& entry, QWidget* parent) {
   const QString text = QString::fromUtf8(entry.text);
   switch (entry.kind) {
     case ControlKind::kScrollBox: {
-      auto* box = new QScrollArea(parent);
+      auto* box = new PictureBox(parent);
       box->setWidgetResizable(false);  // the size change sizes the view
       box->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
       box->setLineWidth(1);
-      box->setFocusPolicy(Qt::NoFocus);  // clicking the picture keeps the focus where it is
+      box->setFocusPolicy(Qt::NoFocus);  // the view inside takes the focus
       return box;
     }
     case ControlKind::kImageView:
@@ -82,7 +83,7 @@ QWidget* MakeControl(const ControlEntry& entry, QWidget* parent) {
 }
 
 // The focusable controls in tab order: the window's controls by their tab
-// order, a group box's own controls in its place.
+// order, a group box's or the scroll box's own controls in its place.
 void CollectTabChain(const char* parentName, const QHash<QString, QWidget*>& controls,
                      std::vector<QWidget*>& chain) {
   std::vector<const ControlEntry*> children;
@@ -92,7 +93,7 @@ void CollectTabChain(const char* parentName, const QHash<QString, QWidget*>& con
   std::stable_sort(children.begin(), children.end(),
                    [](const ControlEntry* a, const ControlEntry* b) { return a->tabOrder < b->tabOrder; });
   for (const ControlEntry* entry : children) {
-    if (entry->kind == ControlKind::kGroupBox) {
+    if (entry->kind == ControlKind::kGroupBox || entry->kind == ControlKind::kScrollBox) {
       CollectTabChain(entry->name, controls, chain);
       continue;
     }
@@ -139,6 +140,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   Image1->SetTransparentSource([this] { return TransparentColor(); });
   WireHandlers();
   RunGuarded([this] { FormCreate(); });
+  SetUpKeyboardAccess();
   Form2 = new TForm2(this);
 }
 
@@ -230,6 +232,9 @@ void TForm1::WireHandlers() {
           stepped(tr("Change Height"), &TForm1::TrackBar1Change, kHeightBoxMerge));
   connect(TrackBar1, &QSlider::valueChanged, this, stepped(tr("Change Size"), &TForm1::TrackBar1Change));
 
+  connect(Image1, &ImageView::FocusChanged, this, [this](bool focused) {
+    if (auto* box = qobject_cast<PictureBox*>(ScrollBox1)) box->SetFocusShown(focused);
+  });
   connect(Image1, &ImageView::MousePressed, this, [this](Qt::MouseButton button, int x, int y) {
     RunGuarded([&] { ToolPress(button, x, y, QGuiApplication::keyboardModifiers()); });
   });

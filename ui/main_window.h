@@ -12,6 +12,7 @@
 //   main_window_swatches.cpp    the swatches and the pens they set
 //   main_window_statements.cpp  statements out and in, select-all-and-copy
 //   main_window_import.cpp      pictures from a file or the clipboard
+//   main_window_keyboard.cpp    tab order, accessible names, tooltips
 //
 // A failure that escapes a handler goes to the one failure report
 // (failure_report.h); only TrackBar1Change swallows its own. When the close
@@ -25,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/color.h"
 #include "core/drawing.h"
@@ -197,6 +199,14 @@ class TForm1 : public QWidget, public EditorState {
   // the Picture's size, which keeps its pixels.
   void MatchSizeToPicture();
   void Button4Click();   // Help
+
+  // Keyboard access (main_window_keyboard.cpp): the swatches in the tab
+  // chain, accessible names and tooltips; the tooltips follow the zoom, the
+  // pens and the swatch colours.
+  void SetUpKeyboardAccess();
+  void UpdateControlTips();
+  // The four swatches beside the zoom, then the sixteen.
+  std::vector<SwatchPanel*> AllSwatches() const;
 
  signals:
   // PenColors changed.

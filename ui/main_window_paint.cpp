@@ -43,8 +43,13 @@ void TForm1::Image1MouseUp() {
 }
 
 void TForm1::ToolPress(Qt::MouseButton button, std::int32_t x, std::int32_t y, Qt::KeyboardModifiers modifiers) {
-  // Alt+click picks the pixel's colour for that button's pen with any tool.
-  if (CurrentTool == Tool::kEyedropper || (modifiers & Qt::AltModifier)) {
+  // Ctrl+click with the pen or the bucket picks the pixel's colour for that
+  // button's pen; Alt+click does with any tool, where the window manager
+  // lets it through (many take Alt+drag for moving windows). The shape tools
+  // keep Ctrl for their own use.
+  const bool ctrlPicks = CurrentTool == Tool::kPen || CurrentTool == Tool::kBucket;
+  if (CurrentTool == Tool::kEyedropper || (modifiers & Qt::AltModifier) ||
+      (ctrlPicks && (modifiers & Qt::ControlModifier))) {
     PickPenColor(button, x, y);
     return;
   }

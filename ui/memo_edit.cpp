@@ -550,17 +550,33 @@ bool MemoEdit::IsEditingKey(const QKeyEvent* event) {
 
 bool MemoEdit::event(QEvent* event) {
   // The editing keys are the text area's own while it has the focus, even
-  // where a window shortcut uses the same key.
-  if (event->type() == QEvent::ShortcutOverride && IsEditingKey(static_cast<QKeyEvent*>(event))) {
-    event->accept();
-    return true;
+  // where a window shortcut uses the same key; undo and redo only while
+  // there is typing of its own to take back or forward.
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool undoKey = key->matches(QKeySequence::Undo);
+    const bool redoKey = IsRedoKey(key);
+    if ((undoKey && !HasOwnUndo()) || (redoKey && !HasOwnRedo())) return QFrame::event(event);
+    if (undoKey || redoKey || IsEditingKey(key)) {
+      event->accept();
+      return true;
+    }
   }
   return QFrame::event(event);
 }
 
 void MemoEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Undo)) return undo();
-  if (IsRedoKey(event)) return redo();
+  // Without typing of its own to take back, the keys do nothing here even
+  // when the picture has nothing to undo either; the context menu still
+  // undoes a whole text.
+  if (event->matches(QKeySequence::Undo)) {
+    if (HasOwnUndo()) undo();
+    return;
+  }
+  if (IsRedoKey(event)) {
+    if (HasOwnRedo()) redo();
+    return;
+  }
   if (event->matches(QKeySequence::SelectAll)) return selectAll();
   if (event->matches(QKeySequence::Copy)) return copy();
   if (event->matches(QKeySequence::Cut)) return cut();

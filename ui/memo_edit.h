@@ -113,6 +113,12 @@ class MemoEdit : public QFrame {
   void MoveSelectedText(TextPosition at);
   bool isUndoAvailable() const { return !undo_.empty(); }
   bool isRedoAvailable() const { return !redo_.empty(); }
+  // Whether the next undo or redo takes back or forward the user's own
+  // editing, rather than a whole text the window put in (a statement
+  // written out). Only then do the undo and redo keys stay with the text:
+  // otherwise they belong to the picture.
+  bool HasOwnUndo() const;
+  bool HasOwnRedo() const;
   int UndoSteps() const { return static_cast<int>(undo_.size()); }
   int RedoSteps() const { return static_cast<int>(redo_.size()); }
   // What the history holds: its text and its line records.

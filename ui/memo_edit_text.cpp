@@ -398,6 +398,9 @@ void MemoEdit::ReplaceAll(Fragment text) {
   Edit(TextPosition{}, End(), std::move(text), EditKind::kReplaceAll);
 }
 
+bool MemoEdit::HasOwnUndo() const { return !undo_.empty() && undo_.back().kind != EditKind::kReplaceAll; }
+bool MemoEdit::HasOwnRedo() const { return !redo_.empty() && redo_.back().kind != EditKind::kReplaceAll; }
+
 // Adds a change to the history, or lets the latest step take it in: a run
 // of typing, of Backspace or of Delete is one step, and a whole text that
 // follows clearing the text is one replacement with it. `takenTo` is where

@@ -1,7 +1,9 @@
 #include "ui/question.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
+#include <memory>
 
 #include "ui/failure_report.h"
 
@@ -14,11 +16,8 @@ QuestionPresenter& CurrentPresenter() {
 }
 
 bool ShowMessageBox(const QString& caption, const QString& question, bool yesByDefault) {
-  QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No,
-                  QApplication::activeWindow());
-  box.setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
-  box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  const std::unique_ptr<QMessageBox> box = NewYesNoBox(caption, question, yesByDefault, QApplication::activeWindow());
+  return box->exec() == QMessageBox::Yes;
 }
 
 SaveQuestionPresenter& CurrentSavePresenter() {
@@ -27,11 +26,8 @@ SaveQuestionPresenter& CurrentSavePresenter() {
 }
 
 SaveAnswer ShowSaveBox(const QString& caption, const QString& question) {
-  QMessageBox box(QMessageBox::Warning, caption, question,
-                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QApplication::activeWindow());
-  box.setDefaultButton(QMessageBox::Save);
-  box.setEscapeButton(QMessageBox::Cancel);
-  switch (box.exec()) {
+  const std::unique_ptr<QMessageBox> box = NewSaveChangesBox(caption, question, QApplication::activeWindow());
+  switch (box->exec()) {
     case QMessageBox::Save:
       return SaveAnswer::kSave;
     case QMessageBox::Discard:
@@ -42,6 +38,30 @@ SaveAnswer ShowSaveBox(const QString& caption, const QString& question) {
 }
 
 }  // namespace
+
+// Every button has its access key (Alt+S, Alt+D, Alt+C, Alt+Y, Alt+N),
+// whatever texts the platform gives the standard buttons.
+std::unique_ptr<QMessageBox> NewYesNoBox(const QString& caption, const QString& question, bool yesByDefault,
+                                         QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, caption, question,
+                                           QMessageBox::Yes | QMessageBox::No, parent);
+  box->button(QMessageBox::Yes)->setText(QMessageBox::tr("&Yes"));
+  box->button(QMessageBox::No)->setText(QMessageBox::tr("&No"));
+  box->setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
+  box->setEscapeButton(QMessageBox::No);
+  return box;
+}
+
+std::unique_ptr<QMessageBox> NewSaveChangesBox(const QString& caption, const QString& question, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, caption, question,
+                                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box->button(QMessageBox::Save)->setText(QMessageBox::tr("&Save"));
+  box->button(QMessageBox::Discard)->setText(QMessageBox::tr("&Discard"));
+  box->button(QMessageBox::Cancel)->setText(QMessageBox::tr("&Cancel"));
+  box->setDefaultButton(QMessageBox::Save);
+  box->setEscapeButton(QMessageBox::Cancel);
+  return box;
+}
 
 SaveQuestionPresenter SetSaveQuestionPresenter(SaveQuestionPresenter presenter) {
   SaveQuestionPresenter previous = std::move(CurrentSavePresenter());

@@ -11,6 +11,10 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
 
 namespace tessaline {
 
@@ -31,5 +35,12 @@ enum class SaveAnswer { kSave, kDiscard, kCancel };
 using SaveQuestionPresenter = std::function<SaveAnswer(const QString& caption, const QString& question)>;
 SaveQuestionPresenter SetSaveQuestionPresenter(SaveQuestionPresenter presenter);
 SaveAnswer AskSaveChanges(const QString& question);
+
+// The boxes the two questions show, made ready to run: each button carries
+// its access key.
+std::unique_ptr<QMessageBox> NewYesNoBox(const QString& caption, const QString& question, bool yesByDefault,
+                                         QWidget* parent = nullptr);
+std::unique_ptr<QMessageBox> NewSaveChangesBox(const QString& caption, const QString& question,
+                                               QWidget* parent = nullptr);
 
 }  // namespace tessaline

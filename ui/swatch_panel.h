@@ -6,6 +6,10 @@
 // DoubleClicked and then Pressed again, so that the second press of the
 // double-click still reaches the press handler after whatever the
 // double-click did; a double-click of another button is just a second press.
+//
+// From the keyboard, a swatch is reached with Tab (a click leaves the focus
+// where it was, on the picture say); Space or Enter then presses it as the
+// left button does, Shift+F10 or the Menu key as the right button does.
 
 #include <QFrame>
 
@@ -25,11 +29,15 @@ class SwatchPanel : public QFrame {
  signals:
   void Pressed(Qt::MouseButton button);
   void DoubleClicked();
+  void ColorChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   ColorValue color_;

@@ -4,8 +4,12 @@
 // itself from this table; the tests walk the same table to check it.
 //
 // Places are pixels from the top left of the parent's client area. Tab
-// order counts within the parent; a group box's children take their turn
-// where the group box stands. The swatches that start-up adds are not here.
+// order counts within the parent; a group box's children (and the scroll
+// box's picture) take their turn where their parent stands. Tab follows
+// the window in reading order: the size boxes, the import buttons, the
+// statement buttons, Help, then the zoom, the swatches and Fill, the
+// picture, the text area and Select all. The swatches that start-up adds
+// are not here; they take their turn after the last swatch of the table.
 
 #include <QFont>
 #include <span>

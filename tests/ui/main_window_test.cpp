@@ -201,15 +201,20 @@ class MainWindowTest : public QObject {
     }
   }
 
+  // Tab follows the window in reading order (the picture and the swatches
+  // included, so that all of it can be reached from the keyboard).
   void tabOrder() {
     form_->Memo1->setFocus();
+    QStringList expected = {"Memo1",   "Button10", "Edit2",   "Edit1",   "Button1",   "Button11", "Button7",
+                            "Button2", "Button5",  "Button4", "TrackBar1", "Panel1", "Panel2",   "Panel3", "Panel4"};
+    for (int n = 0; n < kSwatchCount; ++n) expected << QString("Swatch%1").arg(n);
+    expected << "Button3" << "Image1" << "Memo1";
     QStringList visited;
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < expected.size(); ++i) {
       visited << QApplication::focusWidget()->objectName();
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(visited, QStringList({"Memo1", "Button10", "Button2", "Edit1", "Edit2", "TrackBar1", "Button3",
-                                   "Button7", "Button11", "Button1", "Button4", "Button5", "Memo1"}));
+    QCOMPARE(visited, expected);
   }
 
   void anchorsFollowTheWindow() {

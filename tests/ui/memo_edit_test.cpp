@@ -376,13 +376,25 @@ class MemoEditTest : public QObject {
     memo_->SetLines(StatementLines(std::vector<std::string>{"DIMGROB_P(G?, 1, 1, {#FFFF:64h });"}));
     memo_->selectAll();
     QCOMPARE(memo_->toPlainText(), QString("DIMGROB_P(G?, 1, 1, {#FFFF:64h });\n"));
+    // Ctrl+Z takes back the user's own typing only: a whole text the window
+    // put in is undone from the context menu (the key belongs to the
+    // picture then).
+    QVERIFY(!memo_->HasOwnUndo());
     Keys(Qt::Key_Z, 1, Qt::ControlModifier);
+    QCOMPARE(memo_->toPlainText(), QString("DIMGROB_P(G?, 1, 1, {#FFFF:64h });\n"));
+    memo_->undo();
     QCOMPARE(memo_->toPlainText(), QString("draftpasted\nstatement\n"));
+    QVERIFY(memo_->HasOwnUndo());
     Keys(Qt::Key_Z, 1, Qt::ControlModifier);
     QCOMPARE(memo_->toPlainText(), QString("draft"));
-    Keys(Qt::Key_Z, 1, Qt::ControlModifier);
+    memo_->undo();
     QCOMPARE(memo_->toPlainText(), QString());
-    for (int i = 0; i < 3; ++i) Keys(Qt::Key_Y, 1, Qt::ControlModifier);
+    memo_->redo();
+    Keys(Qt::Key_Y, 1, Qt::ControlModifier);
+    QCOMPARE(memo_->toPlainText(), QString("draftpasted\nstatement\n"));
+    Keys(Qt::Key_Y, 1, Qt::ControlModifier);  // the whole text again: not by the key
+    QCOMPARE(memo_->toPlainText(), QString("draftpasted\nstatement\n"));
+    memo_->redo();
     QCOMPARE(memo_->toPlainText(), QString("DIMGROB_P(G?, 1, 1, {#FFFF:64h });\n"));
     QCOMPARE(memo_->CursorPosition(), (TextPosition{0, 0}));
     // The statement's lines still edit and undo as lines of their own.
@@ -416,8 +428,8 @@ class MemoEditTest : public QObject {
     for (const char* stem : {"C", "D"}) memo_->SetLines(StatementLines(StatementTexts(40, stem)));
     QCOMPARE(memo_->UndoSteps(), 2);  // the step holding A went
     QCOMPARE(memo_->HistoryBytes(), 2 * one);
-    Keys(Qt::Key_Z, 1, Qt::ControlModifier);
-    Keys(Qt::Key_Z, 1, Qt::ControlModifier);
+    memo_->undo();
+    memo_->undo();
     QCOMPARE(memo_->LineText(0), QString("   #B0:64h ,"));
     QVERIFY(!memo_->isUndoAvailable());
     QCOMPARE(memo_->RedoSteps(), 2);
@@ -431,7 +443,7 @@ class MemoEditTest : public QObject {
     memo_->SetHistoryLimits(MemoEdit::kMaxHistorySteps, MemoEdit::kMaxHistoryBytes);
     memo_->SetLines(StatementLines(StatementTexts(100000, "F")));
     memo_->SetLines(StatementLines(StatementTexts(10, "G")));
-    Keys(Qt::Key_Z, 1, Qt::ControlModifier);
+    memo_->undo();
     QCOMPARE(memo_->LineCount(), 100001);
     QCOMPARE(memo_->LineText(99999), QString("   #F99999:64h ,"));
   }
