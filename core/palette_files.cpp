@@ -247,9 +247,9 @@ std::string WritePalette(PaletteFormat format, std::span<const ColorValue, kSwat
 
 std::size_t PutPaletteInSwatches(std::span<const ColorValue> colors,
                                  std::span<ColorValue, kSwatchColorCount> swatches) {
-  const std::size_t used = std::min(colors.size(), swatches.size());
+  const std::size_t used = std::min(colors.size(), kPaintingSwatchCount);
   std::copy_n(colors.begin(), used, swatches.begin());
-  return colors.size() - used;
+  return used;
 }
 
 }  // namespace tessaline

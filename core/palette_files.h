@@ -59,11 +59,17 @@ std::vector<ColorValue> ReadPalette(std::string_view text);
 // written.
 std::string WritePalette(PaletteFormat format, std::span<const ColorValue, kSwatchColorCount> colors);
 
-// Puts the colours read from a file into the swatches: the first sixteen
-// colours fill swatches 0 to 15; a file with fewer colours fills swatches
-// from the first on, and the swatches after them keep their colours.
-// Returns how many of the file's colours were left out (those after the
-// sixteenth), for the caller to mention.
+// The swatches a palette paints into: all but the last, which holds the
+// transparent colour. A palette is a set of colours to paint with; taking
+// its last one as the transparent colour would turn every transparent pixel
+// of the picture into that colour, even when it was meant as transparent.
+inline constexpr std::size_t kPaintingSwatchCount = kSwatchColorCount - 1;
+
+// Puts the colours read from a file into the painting swatches, from the
+// first on: a file with fewer colours leaves the swatches after them as
+// they were, one with more has its first kPaintingSwatchCount used. The
+// transparent swatch keeps its colour. Returns how many of the file's
+// colours were used, for the caller to mention the rest.
 std::size_t PutPaletteInSwatches(std::span<const ColorValue> colors,
                                  std::span<ColorValue, kSwatchColorCount> swatches);
 

@@ -10,6 +10,7 @@
 #include "core/calc_color.h"
 #include "core/failure.h"
 #include "core/int_text.h"
+#include "core/size_text.h"
 #include "statements/hex_digits.h"
 #include "statements/importing_scope.h"
 #include "statements/words.h"
@@ -164,11 +165,13 @@ ReadReport ReadDimgrobStatement(std::string_view text, EditorState& editor) {
   // Without a single literal the text is no statement, unless it is one of
   // a picture without pixels, "DIMGROB_P(G?, 0, 0, {});".
   if (pixelText.find('#') == std::string_view::npos && !noPixels) {
-    return {false, 0, "The text holds no DIMGROB_P or ICON statement"};
+    return {false, 0, std::string(kNoStatementText)};
   }
   if (!sized) return {false, 0, "The statement's width and height are not numbers"};
   try {
     Picture::CheckSize(*w, *h);
+  } catch (const PictureTooLarge& tooLarge) {
+    return {false, 0, PictureTooLargeText(tooLarge.width, tooLarge.height)};
   } catch (const Failure& refused) {
     return {false, 0, refused.what()};
   }

@@ -16,6 +16,10 @@
 
 namespace tessaline {
 
+// What the reader reports for a text without any statement, so that a
+// caller can tell that from a statement it could not read.
+inline constexpr std::string_view kNoStatementText = "The text holds no DIMGROB_P or ICON statement";
+
 // Word n (from 1) of the at most 1000 characters from position `from`
 // (counted from 1), words ending at blanks and commas, cut to the span from
 // its first to its last decimal digit. "" when the word holds no digit. What lies between the first and
@@ -31,7 +35,8 @@ std::string GetNumberField(std::string_view text, std::size_t from, int n);
 //
 // What it cannot read it reports, and changes nothing: a text without any
 // literal (unless its size gives a picture without pixels), size fields
-// the size change does not take as numbers, a size the Picture refuses.
+// the size change does not take as numbers, a size the Picture refuses (a
+// picture too large is reported with its size, PictureTooLargeText).
 // A statement with fewer literals than pixels is read as far as it goes,
 // the other pixels keep their colours, and that is reported too.
 ReadReport ReadDimgrobStatement(std::string_view text, EditorState& editor);

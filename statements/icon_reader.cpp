@@ -5,6 +5,7 @@
 
 #include "core/failure.h"
 #include "core/picture.h"
+#include "core/size_text.h"
 #include "core/byte_swap.h"
 #include "statements/hex_digits.h"
 #include "statements/importing_scope.h"
@@ -70,7 +71,7 @@ ReadReport ReadIconStatement(std::string_view text, EditorState& editor) {
   if (!image) {
     const auto size = InspectPngSize(png.data(), png.size());
     if (size && (size->width > Picture::kMaxSide || size->height > Picture::kMaxSide)) {
-      return {false, 0, OutOfResources().what()};
+      return {false, 0, PictureTooLargeText(size->width, size->height)};
     }
     return {false, 0, "The ICON statement holds no valid PNG image"};
   }

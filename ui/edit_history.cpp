@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QUndoCommand>
 #include <algorithm>
+#include <utility>
 
 #include "core/picture_edit.h"
 #include "statements/importing_scope.h"
@@ -103,6 +104,8 @@ void EditHistory::Begin(const QString& text, int merge) {
   } else {
     CloseMerge();
     recorder_ = std::make_unique<EditRecorder>(picture);
+    startWidth_ = picture.GetWidth();
+    startHeight_ = picture.GetHeight();
     // A box's change event comes after its text changed: the texts before
     // the step are the ones the last step left.
     widthBefore_ = knownWidth_;
@@ -118,6 +121,7 @@ void EditHistory::End() {
   if (depth_ == 0 || --depth_ > 0) return;
   Picture& picture = editor_.GetPicture();
   picture.SetChangeRecorder(nullptr);
+  const bool endMerge = std::exchange(endMergeAtEnd_, false);
   if (!recorder_) return;
   PictureEdit edit = recorder_->Finish(picture);
   const QString widthAfter = Text(editor_.WidthText());
@@ -131,6 +135,7 @@ void EditHistory::End() {
     // this one. Saved after its first part, the document is changed again.
     open_->Set(std::move(edit), open_->WidthText(true), open_->HeightText(true), widthAfter, heightAfter);
     openRecorder_ = std::move(recorder_);
+    if (endMerge) CloseMerge();
     if (stack_.cleanIndex() == stack_.index()) stack_.resetClean();
     KeepWithinBudget();
     UpdateActions();
@@ -146,7 +151,7 @@ void EditHistory::End() {
   step->Set(std::move(edit), widthBefore_, heightBefore_, widthAfter, heightAfter);
   if (step->Bytes() > kByteBudget) step->Expire(tr("too large to undo"));
   stack_.push(step);
-  if (merge_ != kNoMerge && !step->Expired()) {
+  if (merge_ != kNoMerge && !step->Expired() && !endMerge) {
     open_ = step;
     openRecorder_ = std::move(recorder_);
   } else {
@@ -162,7 +167,22 @@ void EditHistory::RevertOpenStep() {
   // The recorder keeps what each pixel was when the step began; writing
   // that back is seen by it as changes to pixels it has kept already.
   Picture& picture = editor_.GetPicture();
+  // What lies beyond the start size is new in this step: dropped first, it
+  // is not copied into the edit that takes the rest back. A picture grown
+  // to 8192 x 8192 by a run costs no copy of itself at the run's next key.
+  if (picture.GetWidth() > startWidth_) picture.SetWidth(startWidth_);
+  if (picture.GetHeight() > startHeight_) picture.SetHeight(startHeight_);
   recorder_->Finish(picture).Undo(picture);
+}
+
+void EditHistory::EndMerge(int merge) {
+  if (depth_ > 0) {
+    // Within a step (a focus change while a handler runs): the step ends
+    // the merging when it closes.
+    if (merge_ == merge) endMergeAtEnd_ = true;
+    return;
+  }
+  if (open_ != nullptr && open_->Merge() == merge) CloseMerge();
 }
 
 void EditHistory::Clear() {

@@ -6,8 +6,9 @@
 //
 // Handlers mark their steps with a StepScope. Steps nest: an import that
 // sets the size boxes is one step, not three. Size changes typed into one
-// box one after another merge into one step, so that typing "20" over
-// "16" is undone at once, pixels and all.
+// box one after another (a typing run, until the box's editing finishes)
+// merge into one step, so that typing "20" over "16" is undone at once,
+// pixels and all.
 //
 // Undo and redo go through the same guarded path as the imports: with
 // Importing set, the Picture is taken back or forward and the boxes get
@@ -22,6 +23,7 @@
 #include <QString>
 #include <QUndoStack>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -60,9 +62,19 @@ class EditHistory : public QObject {
   // pushes the step when it changed anything.
   void End();
 
+  // Whether the step just begun, the outermost one, goes on with the step
+  // before it (same merge key, nothing else since): a typing run goes on.
+  bool Continuing() const { return !applying_ && depth_ == 1 && continuing_; }
+
   // Takes the picture back to where the open step began, the step staying
-  // open: a shape being dragged is drawn anew at each move.
+  // open: a shape being dragged is drawn anew at each move, and each change
+  // of a typing run resizes the picture as the run found it. Costs the
+  // pixels the step changed, not a copy of the picture.
   void RevertOpenStep();
+
+  // Ends the merging of steps with key `merge`: the next change starts a
+  // step of its own. Other keys' merging goes on.
+  void EndMerge(int merge);
 
   // Forgets every step (a new or another document).
   void Clear();
@@ -102,6 +114,10 @@ class EditHistory : public QObject {
   QString text_;
   int merge_ = kNoMerge;
   bool continuing_ = false;
+  bool endMergeAtEnd_ = false;
+  // The picture's size when the recorder in use began.
+  std::int32_t startWidth_ = 0;
+  std::int32_t startHeight_ = 0;
   QString widthBefore_;
   QString heightBefore_;
   // The box texts as the last step, undo or redo left them.

@@ -68,7 +68,9 @@ class EditorWindow : public QMainWindow {
   bool NewDocument();
   // File > Open and drops: a BMP or PNG file, or a text file holding a
   // statement, read as "Get Picture From Text" reads it. False when it was
-  // not opened (cancelled, or a failure the report has shown).
+  // not opened (cancelled, or a failure the report has shown). A GIMP or
+  // JASC-PAL palette file is offered to the swatches instead (Import
+  // Palette), the picture staying as it is: false too.
   bool OpenFile(const QString& path);
   // File > Save and Save As: PNG (transparent pixels at alpha 0) or 24-bit
   // BMP, by the file's extension. False when cancelled or failed.
@@ -111,9 +113,10 @@ class EditorWindow : public QMainWindow {
   QAction* ResetColoursAction = nullptr;
 
   // Swatches > Import and Export Palette: GIMP .gpl, JASC-PAL .pal, or a
-  // list of #RRGGBB lines. A palette fills the swatches from the first; a
-  // file that cannot be read changes nothing (Failure naming the file and
-  // the line).
+  // list of #RRGGBB lines. A palette fills the painting swatches from the
+  // first, the transparent swatch keeping its colour, and the status bar
+  // says how many of a longer palette's colours were used; a file that
+  // cannot be read changes nothing (Failure naming the file and the line).
   void ImportPalette(const QString& path);
   void ExportPalette(const QString& path);
 
@@ -121,7 +124,10 @@ class EditorWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   // Ctrl+wheel over the picture zooms about the pixel under the cursor.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Dropped files are always taken as a copy: a move would have the file
+  // manager delete them.
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/palette_files.h"
 #include "core/picture.h"
 #include "platform/atomic_file.h"
+#include "statements/dimgrob_reader.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/icon_writer.h"
 #include "statements/image_files.h"
@@ -30,6 +32,7 @@
 #include "ui/failure_report.h"
 #include "ui/file_names.h"
 #include "ui/main_window.h"
+#include "ui/memo_edit.h"
 #include "ui/question.h"
 #include "ui/settings_store.h"
 
@@ -67,6 +70,23 @@ bool IsPictureFile(const QString& path) {
   const QByteArray head = file.read(8);
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size()));
   return head.startsWith("BM") || LooksLikePng(bytes);
+}
+
+// A GIMP or JASC-PAL palette, by its first line. A list of #RRGGBB lines is
+// no palette here: its first line tells it from nothing else.
+bool IsPaletteFile(const QString& path) {
+  if (!QFileInfo(path).isFile()) return false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = file.read(256);  // the first line, and a little more
+  const PaletteFormat format = PaletteFormatOfText(std::string_view(head.constData(), head.size()));
+  return format == PaletteFormat::kGimp || format == PaletteFormat::kJasc;
+}
+
+// A file that is neither a picture nor a text with a statement in it.
+[[noreturn]] void NotPictureOrStatement(const QFileInfo& info) {
+  throw Failure(FileName(info.fileName()) +
+                " is not a picture or a statement: Tessaline opens BMP and PNG files and DIMGROB_P or ICON statements");
 }
 
 }  // namespace
@@ -140,11 +160,20 @@ bool EditorWindow::NewDocument() {
     }
     form_->TrackBar1Change();
   }
+  form_->Memo1->clear();  // the statement was the last document's
   StartDocument(QString(), tr("Untitled"));
   return true;
 }
 
 bool EditorWindow::OpenFile(const QString& path) {
+  if (IsPaletteFile(path)) {
+    // Its colours are for the swatches; the picture stays, saved or not.
+    const QString name = QFileInfo(path).fileName();
+    if (AskYesNo(tr("%1 is a palette. Import its colours into the swatches?").arg(name))) {
+      RunGuarded([&] { ImportPalette(path); });
+    }
+    return false;
+  }
   if (!MaybeSave()) return false;
   return RunGuarded([&] {
     if (IsPictureFile(path)) {
@@ -162,6 +191,7 @@ void EditorWindow::OpenImage(const QString& path) {
     LoadPictureFile(form_->GetPicture(), NativeFilePath(path), form_->TransparentColor());
     form_->MatchSizeToPicture();
   }
+  form_->Memo1->clear();
   StartDocument(QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName());
   AddRecent(QFileInfo(path).absoluteFilePath());
 }
@@ -176,6 +206,9 @@ void EditorWindow::OpenStatement(const QString& path) {
   }
   if (file.size() > kMaxStatementFile) throw Failure(FileName(info.fileName()) + ": the file is too large");
   const QByteArray text = file.readAll();
+  // No statement holds a zero byte: a file that does is of some other kind,
+  // whatever a lenient reading of it would find.
+  if (text.contains('\0')) NotPictureOrStatement(info);
   std::string problem;
   bool read = false;
   {
@@ -188,8 +221,11 @@ void EditorWindow::OpenStatement(const QString& path) {
   if (read) {
     // A picture read from a statement is saved as a picture file of its
     // own: Save asks where.
+    form_->Memo1->clear();
     StartDocument(QString(), info.fileName());
     AddRecent(info.absoluteFilePath());
+  } else if (problem == kNoStatementText) {
+    NotPictureOrStatement(info);
   }
   if (!problem.empty()) throw Failure(FileName(info.fileName()) + ": " + problem);
 }

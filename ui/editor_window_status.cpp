@@ -56,6 +56,16 @@ void EditorWindow::BuildStatusBar() {
   connect(form_, &TForm1::PensChanged, this, [this] { RefreshPixelStatus(); });
   connect(form_->TrackBar1, &QSlider::valueChanged, this, [this] { ShowZoom(); });
   connect(form_, &TForm1::PensChanged, this, [this] { ShowPens(); });
+  // A size box holding no size says why for as long as it does; a message
+  // shown since in its place stays.
+  connect(form_, &TForm1::SizeProblemChanged, this, [this, shown = QString()](const QString& problem) mutable {
+    if (!problem.isEmpty()) {
+      statusBar()->showMessage(problem);
+    } else if (statusBar()->currentMessage() == shown) {
+      statusBar()->clearMessage();
+    }
+    shown = problem;
+  });
   form_->ScrollBox1->viewport()->installEventFilter(this);
   form_->Image1->installEventFilter(this);
   ShowZoom();

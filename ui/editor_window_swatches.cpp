@@ -66,11 +66,12 @@ void EditorWindow::ImportPalette(const QString& path) {
   // Nothing changes until the whole file has been read.
   std::array<ColorValue, kSwatchColorCount> swatches{};
   for (int n = 0; n < kSwatchCount; ++n) swatches[static_cast<std::size_t>(n)] = form_->Swatches[n]->Color();
-  const std::size_t left = PutPaletteInSwatches(colors, swatches);
-  for (int n = 0; n < kSwatchCount; ++n) form_->Swatches[n]->SetColor(swatches[static_cast<std::size_t>(n)]);
-  form_->Image1->update();  // the transparent colour may have changed
-  if (left > 0) {
-    statusBar()->showMessage(tr("%1 colours of the palette did not fit in the sixteen swatches").arg(left), 8000);
+  const std::size_t used = PutPaletteInSwatches(colors, swatches);
+  // The transparent swatch keeps its colour, and with it what the picture
+  // shows as transparent: only the painting swatches change.
+  for (std::size_t n = 0; n < used; ++n) form_->Swatches[static_cast<int>(n)]->SetColor(swatches[n]);
+  if (used < colors.size()) {
+    statusBar()->showMessage(tr("Used the first %1 of the palette's %2 colours").arg(used).arg(colors.size()), 8000);
   }
 }
 

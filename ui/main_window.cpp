@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ui/anchors.h"
@@ -227,9 +228,20 @@ void TForm1::WireHandlers() {
       });
     };
   };
-  connect(Edit2, &QLineEdit::textChanged, this, stepped(tr("Change Width"), &TForm1::TrackBar1Change, kWidthBoxMerge));
-  connect(Edit1, &QLineEdit::textChanged, this,
-          stepped(tr("Change Height"), &TForm1::TrackBar1Change, kHeightBoxMerge));
+  connect(Edit2, &QLineEdit::textChanged, this, [this] {
+    RunGuarded([this] { SizeBoxChanged(SizeSide::kWidth, tr("Change Width"), kWidthBoxMerge); });
+  });
+  connect(Edit1, &QLineEdit::textChanged, this, [this] {
+    RunGuarded([this] { SizeBoxChanged(SizeSide::kHeight, tr("Change Height"), kHeightBoxMerge); });
+  });
+  // Enter, or the focus leaving the box, ends its typing run: the next
+  // change is a step of its own, from the picture as it is then. (The
+  // focus also leaves while the window goes, after the history.)
+  for (const auto& [box, merge] : {std::pair{Edit2, kWidthBoxMerge}, std::pair{Edit1, kHeightBoxMerge}}) {
+    connect(box, &QLineEdit::editingFinished, this, [this, merge] {
+      if (History != nullptr) History->EndMerge(merge);
+    });
+  }
   connect(TrackBar1, &QSlider::valueChanged, this, stepped(tr("Change Size"), &TForm1::TrackBar1Change));
 
   connect(Image1, &ImageView::FocusChanged, this, [this](bool focused) {

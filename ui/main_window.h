@@ -30,6 +30,7 @@
 
 #include "core/color.h"
 #include "core/drawing.h"
+#include "core/size_text.h"
 #include "statements/editor_state.h"
 #include "ui/clipboard_image.h"
 #include "ui/color_picker.h"
@@ -166,6 +167,9 @@ class TForm1 : public QWidget, public EditorState {
   // Picture; swallows its own failures.
   void TrackBar1Change() override;
   int Zoom() const;
+  // Why the boxes hold no size the picture can take (size_text.h), the
+  // width's first; empty when both hold one.
+  QString SizeProblem() const;
 
   void Image1MouseDown(Qt::MouseButton button, std::int32_t x, std::int32_t y);
   void Image1MouseMove(std::int32_t x, std::int32_t y);
@@ -211,6 +215,8 @@ class TForm1 : public QWidget, public EditorState {
  signals:
   // PenColors changed.
   void PensChanged();
+  // SizeProblem() changed, to `problem`.
+  void SizeProblemChanged(const QString& problem);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -223,8 +229,20 @@ class TForm1 : public QWidget, public EditorState {
   // Selects all of Memo1, focuses it and puts `crLfText` (Memo1's text with
   // CR LF breaks, UTF-8) on the clipboard as plain text.
   void CopyMemoText(const QByteArray& crLfText);
+  // A change of the text of the box for `side`: one step of the box's
+  // typing run. Each change resizes the picture as the run found it, so
+  // that the sizes passed through while typing lose no pixels.
+  void SizeBoxChanged(SizeSide side, const QString& stepText, int merge);
+  // Whether the size change would give the Picture the side the box of
+  // `side` holds, as TrackBar1Change goes: both boxes numbers the view can
+  // take, and the sides up to this one (the width comes first) within the
+  // Picture's bound.
+  bool SizeChangeReaches(SizeSide side) const;
+  // Frames in red each box holding no size, with a tooltip saying why.
+  void ShowSizeProblems();
 
   bool importing_ = false;
+  QString sizeProblem_;
   // A stroke's step is open from the press that starts painting to the
   // release that ends it.
   bool strokeOpen_ = false;

@@ -1,13 +1,18 @@
-// Size and zoom: TrackBar1Change, the only code that resizes the Picture.
+// Size and zoom: TrackBar1Change, the only code that resizes the Picture,
+// and the size boxes' typing runs and problems.
 
 #include <QLineEdit>
 #include <QSlider>
 #include <QWidget>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "core/failure.h"
 #include "core/int_text.h"
+#include "core/picture.h"
+#include "core/size_text.h"
+#include "ui/edit_history.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 
@@ -33,6 +38,9 @@ int ViewSide(std::int32_t pictureSide, std::int32_t zoom) {
   return static_cast<int>(side);
 }
 
+// A box holding no size: framed in red, whatever the style draws.
+const QString kProblemFrame = QStringLiteral("QLineEdit { border: 2px solid rgb(255, 0, 0); }");
+
 }  // namespace
 
 int TForm1::Zoom() const { return TrackBar1->value(); }
@@ -54,6 +62,47 @@ void TForm1::TrackBar1Change() {
     picture.SetHeight(PicHeight);
   } catch (...) {
   }
+}
+
+void TForm1::SizeBoxChanged(SizeSide side, const QString& stepText, int merge) {
+  ShowSizeProblems();
+  const StepScope step(History, stepText, merge);
+  // Typing "1024" over "16" passes through "1": from the run's start, the
+  // later sizes get the columns back that "1" cropped. A text the change
+  // cannot take leaves the picture at its last good size instead.
+  if (History->Continuing() && !importing_ && SizeChangeReaches(side)) History->RevertOpenStep();
+  TrackBar1Change();
+}
+
+bool TForm1::SizeChangeReaches(SizeSide side) const {
+  const auto width = TextToInt(Edit2->text().toStdString());
+  const auto height = TextToInt(Edit1->text().toStdString());
+  if (!width || !height) return false;
+  try {
+    ViewSide(*width, Zoom());
+    ViewSide(*height, Zoom());
+  } catch (const Failure&) {
+    return false;
+  }
+  const auto fits = [](std::int32_t side) { return side >= 0 && side <= Picture::kMaxSide; };
+  return fits(*width) && (side == SizeSide::kWidth || fits(*height));
+}
+
+QString TForm1::SizeProblem() const { return sizeProblem_; }
+
+void TForm1::ShowSizeProblems() {
+  QString first;
+  for (const auto& [box, side] : {std::pair{Edit2, SizeSide::kWidth}, std::pair{Edit1, SizeSide::kHeight}}) {
+    const auto problem = SizeTextProblem(box->text().toStdString(), side);
+    const QString text = problem ? QString::fromStdString(*problem) : QString();
+    const QString frame = problem ? kProblemFrame : QString();
+    if (box->styleSheet() != frame) box->setStyleSheet(frame);
+    box->setToolTip(text);
+    if (first.isEmpty()) first = text;
+  }
+  if (first == sizeProblem_) return;
+  sizeProblem_ = first;
+  emit SizeProblemChanged(sizeProblem_);
 }
 
 }  // namespace tessaline

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -188,21 +190,24 @@ TEST(PaletteFiles, DamagedFilesFailCleanly) {
   }
 }
 
-TEST(PaletteFiles, ColoursGoIntoTheSwatchesFromTheFirst) {
+// The painting swatches take the palette's colours from the first; the
+// transparent swatch keeps its colour whatever the palette's length.
+TEST(PaletteFiles, ColoursGoIntoThePaintingSwatchesFromTheFirst) {
   const std::array<ColorValue, kSwatchColorCount> present = SomeSwatches();
-  {
+  const struct {
+    std::size_t count;
+    std::size_t used;
+  } cases[] = {{1, 1}, {2, 2}, {14, 14}, {15, 15}, {16, 15}, {20, 15}, {kMaxPaletteColors, 15}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::vector<ColorValue> palette(c.count);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = RgbToColor(static_cast<std::uint8_t>(i), 7, 9);
     std::array<ColorValue, kSwatchColorCount> swatches = present;
-    EXPECT_EQ(PutPaletteInSwatches(std::vector<ColorValue>{kRed, kGreen}, swatches), 0u);
-    EXPECT_EQ(swatches[0], kRed);
-    EXPECT_EQ(swatches[1], kGreen);
-    EXPECT_TRUE(std::equal(swatches.begin() + 2, swatches.end(), present.begin() + 2));
-  }
-  {
-    std::vector<ColorValue> twenty(20);
-    for (std::size_t i = 0; i < twenty.size(); ++i) twenty[i] = static_cast<ColorValue>(i);
-    std::array<ColorValue, kSwatchColorCount> swatches = present;
-    EXPECT_EQ(PutPaletteInSwatches(twenty, swatches), 4u);
-    EXPECT_TRUE(std::equal(swatches.begin(), swatches.end(), twenty.begin()));
+    EXPECT_EQ(PutPaletteInSwatches(palette, swatches), c.used);
+    EXPECT_TRUE(std::equal(swatches.begin(), swatches.begin() + static_cast<std::ptrdiff_t>(c.used), palette.begin()));
+    EXPECT_TRUE(std::equal(swatches.begin() + static_cast<std::ptrdiff_t>(c.used), swatches.end(),
+                           present.begin() + static_cast<std::ptrdiff_t>(c.used)));
+    EXPECT_EQ(swatches[15], TransparentMarker);
   }
 }
 

@@ -347,7 +347,7 @@ TEST(ReadIconStatement, RefusesPicturesBeyondTheBound) {
   WatchedEditor refused;
   const ReadReport report = ReadIconStatement(Statement(Encode(tooWide, Picture::kMaxSide + 1, 1)), refused);
   EXPECT_FALSE(report.pictureRead);
-  EXPECT_EQ(report.problem, "Out of system resources");  // as for a size the boxes cannot take
+  EXPECT_EQ(report.problem, "The picture would be 8193 x 1 pixels; the largest is 8192 x 8192");
   EXPECT_EQ(refused.WidthText(), "10");
   EXPECT_EQ(refused.sizeChanges, 0);
 

@@ -143,6 +143,71 @@ class EditHistoryTest : public QObject {
     QCOMPARE(Pic().GetPixel(15, 0), ColorValue{0x0000FF});
   }
 
+  // "1024" typed over "16" passes through 1, 10 and 102 columns; each size
+  // is made from the 16 columns the typing began with, so none is lost.
+  void typingASizeLosesNoPixels() {
+    form_->Edit2->setText("16");
+    PickPen(kRedSwatch);
+    Stroke({{3 * 6 + 1, 1}, {15 * 6 + 1, 1}, {15 * 6 + 1, 9 * 6 + 1}});
+    const std::vector<ColorValue> painted(Pic().Pixels().begin(), Pic().Pixels().end());
+    CheckOneStep(
+        [this] {
+          TypeInto(form_->Edit2, "1");
+          QCOMPARE(Pic().GetWidth(), 1);
+          QTest::keyClicks(form_->Edit2, "024");
+        },
+        "&Undo Change Width");
+    QCOMPARE(Pic().GetWidth(), 1024);
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 0; x < 16; ++x) QCOMPARE(Pic().GetPixel(x, y), painted[static_cast<std::size_t>(y * 16 + x)]);
+      QCOMPARE(Pic().GetPixel(16, y), kWhite);
+    }
+    // A text the picture cannot take keeps the last good size; the run goes
+    // on from its start afterwards.
+    TypeInto(form_->Edit2, "5");
+    QTest::keyClick(form_->Edit2, Qt::Key_X);
+    QCOMPARE(Pic().GetWidth(), 5);
+    QTest::keyClick(form_->Edit2, Qt::Key_Backspace);
+    QTest::keyClicks(form_->Edit2, "0");
+    QCOMPARE(Pic().GetWidth(), 50);
+    QCOMPARE(Pic().GetPixel(15, 0), ColorValue{0x0000FF});
+    Undo();
+    QCOMPARE(Pic().GetWidth(), 1024);
+  }
+
+  // Enter, or the focus leaving the box, ends a typing run: the next run
+  // starts from the picture the last one made, as a step of its own.
+  void enterOrFocusOutEndsTheRun_data() {
+    QTest::addColumn<bool>("enter");
+    QTest::newRow("Enter") << true;
+    QTest::newRow("focus out") << false;
+  }
+
+  void enterOrFocusOutEndsTheRun() {
+    QFETCH(bool, enter);
+    PickPen(kRedSwatch);
+    Stroke({{5 * 6 + 1, 1}});
+    const WindowState start = Take();
+    TypeInto(form_->Edit2, "3");
+    if (enter) {
+      QTest::keyClick(form_->Edit2, Qt::Key_Return);
+    } else {
+      form_->Edit1->setFocus();
+      QVERIFY(!form_->Edit2->hasFocus());
+    }
+    const WindowState three = Take();
+    form_->Edit2->setFocus();
+    QTest::keyClick(form_->Edit2, Qt::Key_End);
+    QTest::keyClicks(form_->Edit2, "0");
+    QCOMPARE(Pic().GetWidth(), 30);
+    QCOMPARE(Pic().GetPixel(5, 0), kWhite);  // cropped by the run that ended
+    QCOMPARE(form_->History->Stack()->count(), 3);
+    Undo();
+    QVERIFY(Take() == three);
+    Undo();
+    QVERIFY(Take() == start);
+  }
+
   void boxesAreSeparateSteps() {
     TypeInto(form_->Edit2, "12");
     TypeInto(form_->Edit1, "7");

@@ -23,6 +23,7 @@
 #include <QUndoStack>
 #include <QUrl>
 #include <sys/stat.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,13 @@ class EditorWindowTest : public QObject {
   Picture& Pic() { return Form()->GetPicture(); }
   std::vector<ColorValue> Pixels() { return {Pic().Pixels().begin(), Pic().Pixels().end()}; }
   QString File(const QString& name) { return files_.filePath(name); }
+
+  void TypeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+  }
 
   void Paint(int swatch, QPoint at) {
     QTest::mouseClick(Form()->Swatches[swatch], Qt::LeftButton, {}, QPoint(12, 12));
@@ -401,6 +409,80 @@ class EditorWindowTest : public QObject {
     }
   }
 
+  // A palette paints: swatches 0 to 14 take its colours, the transparent
+  // swatch keeps its own, and the status bar says what a longer palette
+  // gave up.
+  void paletteKeepsTheTransparentSwatch_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("3") << 3 << "";
+    QTest::newRow("15") << 15 << "";
+    QTest::newRow("16, the last meant as transparent") << 16 << "Used the first 15 of the palette's 16 colours";
+    QTest::newRow("20") << 20 << "Used the first 15 of the palette's 20 colours";
+  }
+
+  void paletteKeepsTheTransparentSwatch() {
+    QFETCH(int, count);
+    QFETCH(QString, status);
+    MakePicture();  // a transparent pixel, the transparent swatch purple
+    QByteArray text = "GIMP Palette\n";
+    for (int i = 0; i < count; ++i) text += QByteArray::number(i) + " 1 2\n";
+    QFile file(File("palette.gpl"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    window_->statusBar()->clearMessage();
+    std::vector<ColorValue> before;
+    for (int n = 0; n < kSwatchCount; ++n) before.push_back(Form()->Swatches[n]->Color());
+    window_->ImportPalette(File("palette.gpl"));
+    for (int n = 0; n < kTransparentSwatch; ++n) {
+      QCOMPARE(Form()->Swatches[n]->Color(), n < count ? RgbToColor(std::uint8_t(n), 1, 2) : before[std::size_t(n)]);
+    }
+    QCOMPARE(Form()->Swatches[kTransparentSwatch]->Color(), kPurple);
+    QCOMPARE(Form()->TransparentColor(), Pic().GetPixel(2, 1));  // still transparent
+    QCOMPARE(window_->statusBar()->currentMessage(), status);
+  }
+
+  // A box holding no size is framed in red, says why in its tooltip and in
+  // the status bar, and the picture keeps its size; a good size clears it.
+  void badSizesAreShown_data() {
+    QTest::addColumn<bool>("width");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<int>("kept");  // the box's side of the picture meanwhile: its last good size
+    QTest::newRow("above the largest") << true << "9000" << "The largest size is 8192 pixels" << 900;
+    QTest::newRow("negative") << false << "-3" << "A size cannot be negative" << 10;
+    QTest::newRow("width, no number") << true << "abc" << "The width is not a number" << 10;
+    QTest::newRow("height, empty") << false << "" << "The height is not a number" << 10;
+  }
+
+  void badSizesAreShown() {
+    QFETCH(bool, width);
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    QFETCH(int, kept);
+    QLineEdit* box = width ? Form()->Edit2 : Form()->Edit1;
+    QLineEdit* other = width ? Form()->Edit1 : Form()->Edit2;
+    auto framedRed = [](QLineEdit* edit) {
+      const QImage seen = edit->grab().toImage();
+      return seen.pixel(0, seen.height() / 2) == qRgb(255, 0, 0) && seen.pixel(seen.width() - 1, 1) == qRgb(255, 0, 0);
+    };
+    QVERIFY(!framedRed(box));
+    TypeInto(box, text);
+    QVERIFY(framedRed(box));
+    QVERIFY(!framedRed(other));
+    QCOMPARE(box->toolTip(), problem);
+    QCOMPARE(other->toolTip(), QString());
+    QCOMPARE(window_->statusBar()->currentMessage(), problem);
+    QCOMPARE(QSize(Pic().GetWidth(), Pic().GetHeight()), width ? QSize(kept, 10) : QSize(10, kept));
+    // Hexadecimal is a size as ever.
+    TypeInto(box, "$C");
+    QVERIFY(!framedRed(box));
+    QCOMPARE(box->toolTip(), QString());
+    QCOMPARE(window_->statusBar()->currentMessage(), QString());
+    QCOMPARE(width ? Pic().GetWidth() : Pic().GetHeight(), 12);
+  }
+
   // Edit > Statement Options: the names go into the written statements and
   // into the settings file's section of their own, and come back at the
   // next start.
@@ -494,9 +576,94 @@ class EditorWindowTest : public QObject {
     file.write("just words");
     file.close();
     QVERIFY(!window_->OpenFile(File("sprite.txt")));
-    QCOMPARE(reports_, QStringList{"sprite.txt: The text holds no DIMGROB_P or ICON statement."});
+    QCOMPARE(reports_, QStringList{"sprite.txt is not a picture or a statement: Tessaline opens BMP and PNG files "
+                                   "and DIMGROB_P or ICON statements."});
     reports_.clear();
     QCOMPARE(Pic().GetWidth(), 2);
+  }
+
+  // What File > Open says of files it does not open, by the file's name.
+  void openFileMessages_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("report");
+    const QString notOpened = "data.bin is not a picture or a statement: Tessaline opens BMP and PNG files and "
+                              "DIMGROB_P or ICON statements.";
+    QTest::newRow("a binary file") << QByteArray("\x7F" "ELF\x02\x01\x00\x00#12, 34, {#FF", 21) << notOpened;
+    QTest::newRow("words") << QByteArray("just words") << notOpened;
+    QTest::newRow("a picture too large") << QByteArray("DIMGROB_P(G?, 9000, 20, {#0:64h });")
+                                         << "data.bin: The picture would be 9000 x 20 pixels; the largest is 8192 x "
+                                            "8192.";
+    QTest::newRow("a broken statement") << QByteArray("DIMGROB_P(G?, 3, x, {#0:64h });")
+                                        << "data.bin: The statement's width and height are not numbers.";
+  }
+
+  void openFileMessages() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, report);
+    QFile file(File("data.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    Paint(kRedSwatch, QPoint(1, 1));
+    const std::vector<ColorValue> before = Pixels();
+    saveAnswers_ = {SaveAnswer::kDiscard};
+    QVERIFY(!window_->OpenFile(File("data.bin")));
+    QCOMPARE(reports_, QStringList{report});
+    reports_.clear();
+    QCOMPARE(Pixels(), before);
+  }
+
+  // A palette opened or dropped goes to the swatches, when the user says
+  // so; the picture stays as it is, unsaved changes and all.
+  void openingAPaletteOffersItToTheSwatches() {
+    QFile file(File("sunset.gpl"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("GIMP Palette\nName: sunset\n255 0 0\n0 250 0\n");
+    file.close();
+    Paint(kRedSwatch, QPoint(1, 1));
+    const std::vector<ColorValue> picture = Pixels();
+    const ColorValue second = Form()->Swatches[1]->Color();
+    yes_ = false;
+    QVERIFY(!window_->OpenFile(File("sunset.gpl")));
+    QCOMPARE(questions_, QStringList{"sunset.gpl is a palette. Import its colours into the swatches?"});
+    QCOMPARE(Form()->Swatches[1]->Color(), second);
+    questions_.clear();
+    yes_ = true;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(File("sunset.gpl"))});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.get(), &enter);
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.get(), &drop);
+    delete data;
+    QCOMPARE(questions_, QStringList{"sunset.gpl is a palette. Import its colours into the swatches?"});
+    QCOMPARE(Form()->Swatches[1]->Color(), ColorValue{0x00FA00});
+    QCOMPARE(Pixels(), picture);
+    QVERIFY(window_->isWindowModified());
+    QCOMPARE(window_->windowTitle(), QString("Untitled[*] - Tessaline"));
+  }
+
+  // File > New and File > Open leave no statement of the last document in
+  // the text area.
+  void newAndOpenClearTheText() {
+    MakePicture();
+    savePath_ = File("cleared.png");
+    QVERIFY(window_->SaveAs());
+    QFile statement(File("cleared.txt"));
+    QVERIFY(statement.open(QIODevice::WriteOnly));
+    statement.write("DIMGROB_P(G?, 1, 1, {#7C00:64h });");
+    statement.close();
+    const std::vector<std::function<bool()>> opens = {
+        [this] { return window_->NewDocument(); },
+        [this] { return window_->OpenFile(File("cleared.png")); },
+        [this] { return window_->OpenFile(File("cleared.txt")); },
+    };
+    for (const auto& open : opens) {
+      QTest::mouseClick(Form()->Button2, Qt::LeftButton);  // the picture's statement
+      QVERIFY(!Form()->Memo1->toPlainText().isEmpty());
+      QVERIFY(open());
+      QCOMPARE(Form()->Memo1->toPlainText(), QString());
+    }
   }
 
   // Opening a pipe (File > Open, a drop, the command line) never waits for
@@ -610,6 +777,34 @@ class EditorWindowTest : public QObject {
     QVERIFY(window_->isWindowModified());
     QVERIFY(!QFile::exists(orphan));
     QVERIFY(Autosave::Orphans().isEmpty());
+  }
+
+  // A dropped file is copied, never moved: whatever the source proposes,
+  // the window takes Qt::CopyAction, so the file manager keeps the file.
+  void dropsAreCopies() {
+    MakePicture();
+    savePath_ = File("kept.png");
+    QVERIFY(window_->SaveAs());
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(savePath_)});
+    const Qt::DropActions both = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(300, 300), both, data, Qt::LeftButton, Qt::ShiftModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(window_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDragMoveEvent move(QPoint(310, 300), both, data, Qt::LeftButton, Qt::ShiftModifier);
+    move.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(window_.get(), &move);
+    QVERIFY(move.isAccepted());
+    QCOMPARE(move.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(310, 300), both, data, Qt::LeftButton, Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(window_.get(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    delete data;
+    QCOMPARE(window_->FilePath(), savePath_);
   }
 
   void dropOpensTheFile() {

@@ -245,7 +245,7 @@ class ImportButtonsTest : public QObject {
     QTest::newRow("size field without a digit") << "DIMGROB_P(G?, 3, x, {#0:64h });" << "" << "" << kWhite
                                                 << "The statement's width and height are not numbers.";
     QTest::newRow("size beyond the bound") << "DIMGROB_P(G?, 100000, 100000, {#0:64h });" << "" << "" << kWhite
-                                           << "Out of system resources.";
+                                           << "The picture would be 100000 x 100000 pixels; the largest is 8192 x 8192.";
     QTest::newRow("ICON with a cut PNG") << statement.left(60) + ";" << "" << "" << kWhite << noPng;
     QTest::newRow("ICON alone") << "ICON" << "" << "" << kWhite << noPng;
   }

@@ -260,7 +260,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(Pic().GetWidth(), 15);
     QCOMPARE(form_->Image1->size(), QSize(90, 60));
     QCOMPARE(Pic().GetPixel(0, 0), kBlack);
-    QCOMPARE(Pic().GetPixel(3, 0), kWhite);  // back in the brush colour, not the old pixel
+    QCOMPARE(Pic().GetPixel(3, 0), kBlack);  // resized from the 10 columns the typing began with
     QCOMPARE(Pic().GetPixel(14, 9), kWhite);
   }
 
