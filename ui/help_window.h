@@ -1,28 +1,42 @@
 #pragma once
-// The help window: the fixed help text in one editable text area. It is made
-// hidden at start-up, shown by the main window's "Help" button without
-// blocking it, and only hidden when the user closes it, so the text typed
-// into it and the place it was moved to last for the whole run.
+// The help window: the help text in one editable, scrolling text area. It is
+// made hidden at start-up, shown by the main window's "Help" button (and F1)
+// without blocking it, and only hidden when the user closes it, so the text
+// typed into it and the place it was moved to last for the whole run.
 
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
 
-class QPlainTextEdit;
+#include <span>
+
+class QTextEdit;
 
 namespace tessaline {
 
 // The window's outer size (frame included) and the client area inside it at
-// that size.
-inline constexpr int kHelpOuterWidth = 532;
-inline constexpr int kHelpOuterHeight = 386;
-inline constexpr int kHelpClientWidth = 524;
-inline constexpr int kHelpClientHeight = 359;
+// its start size: wide and tall enough that the first text and the first
+// heading after it show whole, without a scroll bar across.
+inline constexpr int kHelpOuterWidth = 648;
+inline constexpr int kHelpOuterHeight = 547;
+inline constexpr int kHelpClientWidth = 640;
+inline constexpr int kHelpClientHeight = 520;
 
-// The 25 lines of the help text, joined by "\n". The lines keep their
+// The 25 lines the help text opens with, joined by "\n". The lines keep their
 // trailing blanks.
 QString HelpText();
+
+// One row of the help's menu table. `menu` is given on every row; the table
+// shows it on the first row of each menu only.
+struct HelpShortcut {
+  const char* menu;
+  const char* command;
+  const char* keys;  // empty when the command has no shortcut
+};
+
+// The menu table's rows in menu order, the same rows as the README's table.
+std::span<const HelpShortcut> HelpShortcuts();
 
 // Where the help window's outer top left corner goes the first time it is
 // shown: centred on the main window's outer rectangle, halves truncated
@@ -38,7 +52,7 @@ class TForm2 : public QWidget {
   // on it at the first showing.
   explicit TForm2(QWidget* mainWindow = nullptr);
 
-  QPlainTextEdit* Memo1 = nullptr;
+  QTextEdit* Memo1 = nullptr;
 
   void setVisible(bool visible) override;
 

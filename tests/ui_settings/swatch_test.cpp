@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -454,7 +455,8 @@ class SwatchTest : public QObject {
     QTest::mouseClick(form_->Button4, Qt::LeftButton);
     QVERIFY(help->isVisible());
     QCOMPARE(help->pos(), QPoint(50, 60));
-    QVERIFY(help->Memo1->toPlainText().endsWith(QStringLiteral("Have a great day! noted")));
+    const QString notes = help->Memo1->toPlainText();
+    QVERIFY(notes.startsWith(HelpText()) && notes.endsWith(QStringLiteral(" noted")));
   }
 };
 
