@@ -13,8 +13,9 @@
 #include "ui/editor_window.h"
 #include "ui/main_window.h"
 
-// The icons are compiled into this static library, and a program keeps a
-// library's resources only when something asks for them by name.
+// The icons are compiled into this static library, whose objects a program
+// takes in only when something refers to them: their registration is
+// called by name. Outside the namespace, as Q_INIT_RESOURCE needs.
 static void InitToolIcons() { Q_INIT_RESOURCE(tool_icons); }
 
 namespace tessaline {
