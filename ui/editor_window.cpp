@@ -36,11 +36,12 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   BuildSwatchesMenu();
   BuildHelpMenu();
   BuildStatusBar();
-  // The menu bar above the layout and the status bar below it leave its
-  // places and sizes as they are: the window grows by their heights.
+  // The menu bar above the layout, the status bar below it and the tool bar
+  // at its left leave its places and sizes as they are: the window grows by
+  // their heights and the tool bar's width.
   move(kWindowLeft, kWindowTop);
-  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height() +
-                          findChild<QToolBar*>(QStringLiteral("ToolBar"))->sizeHint().height());
+  resize(kClientWidth + findChild<QToolBar*>(QStringLiteral("ToolBar"))->sizeHint().width(),
+         kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
   // No smaller than this, no control of the layout overlaps another: the
   // top rows keep their width, and the picture keeps a strip between them
   // and the text area.

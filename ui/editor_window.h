@@ -1,6 +1,6 @@
 #pragma once
-// The editor's top-level window: the menu bar around Form1, whose layout
-// stays as it is below it, and the picture as a document: a file it was
+// The editor's top-level window: the menu bar and the tool bar around
+// Form1, whose layout stays as it is beside them, and the picture as a document: a file it was
 // opened from or saved to, its unsaved changes, the question before they
 // are lost, the recovery file that keeps them through a crash, and files
 // dropped on the window.
@@ -10,7 +10,9 @@
 //   editor_window_file.cpp   File: New, Open, Save, Save As, Export
 //                            Statement, recent files, Quit
 //   editor_window_menus.cpp  Edit (undo and redo), View (zoom, grid,
-//                            checkerboard, calculator colours), Tools, Help
+//                            checkerboard, calculator colours), Help
+//   editor_window_tools.cpp  Tools: the menu and the tool bar, with their
+//                            icons
 //   editor_window_status.cpp the status bar, zooming with the wheel
 
 #include <QMainWindow>

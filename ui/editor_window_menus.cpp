@@ -1,8 +1,6 @@
 // Edit (undo and redo of the picture), View (zoom) and Help.
 
 #include <QAction>
-#include <QActionGroup>
-#include <QToolBar>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -58,40 +56,6 @@ void EditorWindow::BuildViewMenu() {
   GridAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   CheckerboardAction = toggle(tr("&Transparency as Checkerboard"), &ViewOptions::checkerboard);
   CalculatorColorsAction = toggle(tr("&Calculator Colours"), &ViewOptions::calculatorColors);
-}
-
-void EditorWindow::BuildToolsMenu() {
-  QMenu* menu = menuBar()->addMenu(tr("&Tools"));
-  // Below the layout, so that nothing in it moves.
-  QToolBar* bar = new QToolBar(tr("Tools"), this);
-  bar->setObjectName(QStringLiteral("ToolBar"));
-  bar->setMovable(false);
-  addToolBar(Qt::BottomToolBarArea, bar);
-  auto* group = new QActionGroup(this);
-  struct Entry {
-    QString text;
-    Qt::Key key;
-    Tool tool;
-    QAction** action;
-  };
-  const Entry entries[] = {
-      {tr("&Pen"), Qt::Key_B, Tool::kPen, &PenAction},
-      {tr("&Bucket Fill"), Qt::Key_G, Tool::kBucket, &BucketAction},
-      {tr("&Line"), Qt::Key_L, Tool::kLine, &LineAction},
-      {tr("&Rectangle (Shift: filled)"), Qt::Key_R, Tool::kRectangle, &RectangleAction},
-      {tr("&Eyedropper"), Qt::Key_I, Tool::kEyedropper, &EyedropperAction},
-  };
-  for (const Entry& entry : entries) {
-    QAction* action = menu->addAction(entry.text);
-    action->setShortcut(QKeySequence(entry.key));
-    action->setCheckable(true);
-    group->addAction(action);
-    bar->addAction(action);
-    const Tool tool = entry.tool;
-    connect(action, &QAction::triggered, this, [this, tool] { form_->CurrentTool = tool; });
-    *entry.action = action;
-  }
-  PenAction->setChecked(true);
 }
 
 void EditorWindow::BuildHelpMenu() {

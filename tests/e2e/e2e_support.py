@@ -9,10 +9,13 @@ import time
 # The main window's title names the document ("Untitled - Tessaline"); a
 # message box's is "Tessaline" alone, so it is never taken for the window.
 WINDOW_TITLE = " - Tessaline$"
-# The menu bar stands above the window's layout; controls are clicked at
-# their layout place moved down by this much. Any menu bar from 1 to 40
-# pixels high still lands inside the controls clicked.
+# The menu bar stands above the window's layout and the tool bar at its
+# left; controls are clicked at their layout place moved down and right by
+# this much. Any menu bar from 1 to 40 pixels high still lands inside the
+# controls clicked; the tool bar (its 24-pixel icons in buttons, measured on
+# the tests' X server) may be a few pixels narrower or wider.
 MENU_BAR = 22
+TOOL_BAR = 40
 
 
 def env_for(display, runtime_dir):
@@ -87,7 +90,7 @@ def find_window(editor, env):
 
 
 def click(window, env, layout_x, layout_y):
-    run(["xdotool", "mousemove", "--window", window, str(layout_x), str(layout_y + MENU_BAR),
+    run(["xdotool", "mousemove", "--window", window, str(layout_x + TOOL_BAR), str(layout_y + MENU_BAR),
          "click", "1"], env)
 
 

@@ -7,11 +7,13 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -162,14 +164,16 @@ class EditorWindowTest : public QObject {
     QCOMPARE(window_->NewAction->shortcut(), QKeySequence(QKeySequence::New));
     QCOMPARE(Form()->History->UndoAction()->shortcut(), QKeySequence(QKeySequence::Undo));
     QVERIFY(Form()->History->RedoAction()->shortcuts().contains(QKeySequence("Ctrl+Y")));
-    // The layout keeps its places below the menu bar; the window grew by it.
+    // The layout keeps its places below the menu bar and right of the tool
+    // bar; the window grew by the bars' heights and the tool bar's width.
     QCOMPARE(Form()->size(), QSize(717, 542));
     QCOMPARE(Form()->y(), window_->menuBar()->height());
     QCOMPARE(Form()->Button2->geometry(), QRect(320, 8, 241, 41));
     auto* tools = window_->findChild<QToolBar*>("ToolBar");
     QVERIFY(tools != nullptr);
-    QCOMPARE(window_->height(), 542 + window_->menuBar()->height() + tools->height() + window_->statusBar()->height());
-    QVERIFY(tools->y() > Form()->geometry().bottom());  // below the layout
+    QCOMPARE(window_->height(), 542 + window_->menuBar()->height() + window_->statusBar()->height());
+    QCOMPARE(window_->width(), 717 + tools->width());
+    QCOMPARE(Form()->x(), tools->geometry().right() + 1);  // beside the layout
     // Made smaller, the window stops where the controls would overlap.
     window_->resize(300, 200);
     QCOMPARE(Form()->width(), 717);
@@ -185,6 +189,52 @@ class EditorWindowTest : public QObject {
     QCOMPARE(Form()->Image1->size(), QSize(70, 70));
     window_->ActualSizeAction->trigger();
     QCOMPARE(Form()->Image1->size(), QSize(10, 10));
+  }
+
+  // The tools' bar stands at the left of the picture, one button a tool,
+  // each with its icon drawn at the menu's size and at the bar's.
+  void toolBarBesideThePicture() {
+    auto* bar = window_->findChild<QToolBar*>("ToolBar");
+    QVERIFY(bar != nullptr);
+    QCOMPARE(window_->toolBarArea(bar), Qt::LeftToolBarArea);
+    QCOMPARE(bar->orientation(), Qt::Vertical);
+    QVERIFY(bar->isMovable());
+    QCOMPARE(bar->iconSize(), QSize(24, 24));
+    struct Expected {
+      QAction* action;
+      Tool tool;
+      QString toolTip;
+      QString menuText;
+    };
+    const Expected expected[] = {
+        {window_->BucketAction, Tool::kBucket, "Bucket Fill (G)", "&Bucket Fill"},
+        {window_->LineAction, Tool::kLine, "Line (L)", "&Line"},
+        {window_->RectangleAction, Tool::kRectangle, "Rectangle (R) - Shift: filled", "&Rectangle (Shift: filled)"},
+        {window_->EyedropperAction, Tool::kEyedropper, "Eyedropper (I)", "&Eyedropper"},
+        {window_->PenAction, Tool::kPen, "Pen (B)", "&Pen"},
+    };
+    QCOMPARE(bar->actions().size(), qsizetype(std::size(expected)));
+    QVERIFY(window_->PenAction->isChecked());
+    QSet<QByteArray> drawings;  // one of its own for each tool
+    for (const Expected& e : expected) {
+      QVERIFY2(bar->actions().contains(e.action), qPrintable(e.toolTip));
+      QCOMPARE(e.action->toolTip(), e.toolTip);
+      QCOMPARE(e.action->text(), e.menuText);
+      const QList<QSize> sizes = e.action->icon().availableSizes();
+      QVERIFY2(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(24, 24)), qPrintable(e.toolTip));
+      // Drawn on nothing: the bar shows through around the drawing.
+      const QImage drawn = e.action->icon().pixmap(QSize(24, 24)).toImage();
+      QCOMPARE(drawn.size(), QSize(24, 24));
+      QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0);
+      drawings.insert(QByteArray(reinterpret_cast<const char*>(drawn.constBits()), drawn.sizeInBytes()));
+      // Pressing the button picks the tool.
+      QWidget* button = bar->widgetForAction(e.action);
+      QVERIFY(button != nullptr && button->isVisible());
+      QTest::mouseClick(button, Qt::LeftButton);
+      QCOMPARE(Form()->CurrentTool, e.tool);
+      QVERIFY(e.action->isChecked());
+    }
+    QCOMPARE(drawings.size(), qsizetype(std::size(expected)));
   }
 
   void statusBarShowsThePixelTheZoomAndThePens() {
