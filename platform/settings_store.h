@@ -7,7 +7,7 @@
 // ("panel0" to "panel15"), each value the decimal text of a signed 32-bit
 // integer. On Windows a key is a registry key of the current user
 // (platform/registry_settings_store.h); elsewhere an ini file
-// (ui/settings_store.h).
+// (platform/ini_settings_store.h).
 
 #include <cstdint>
 #include <string>
@@ -48,10 +48,10 @@ class SettingsStore {
   // section if missing, and keeps every other section and value the key
   // holds at that moment, whoever wrote them since Open. Throws
   // UnreadableSettings, and changes nothing, when the key is there but
-  // cannot be read; Failure("Failed to create key <section>") when the
-  // section cannot be created, Failure("Failed to set data for '<name>'")
-  // when the value cannot be stored (a key never grows past what can be
-  // read back). After a failure the store is as before the call.
+  // cannot be read; otherwise Failure with the reason the value could not be
+  // stored (the system's, as "Is a directory"; a key never grows past what
+  // can be read back), which the caller puts after Location(). After a
+  // failure the store is as before the call.
   virtual void WriteInteger(std::string_view section, std::string_view name, std::int32_t value) = 0;
 
   // The same for text values (written as they are; the text must be one
@@ -63,6 +63,10 @@ class SettingsStore {
   // Closes the key. Reads give their defaults and writes fail until the next
   // Open.
   virtual void Release() = 0;
+
+  // Where the open key is kept, for messages: a file's path, or the
+  // registry key's full name. Empty while no key is open.
+  virtual std::string Location() const = 0;
 };
 
 }  // namespace tessaline

@@ -30,7 +30,7 @@
 #include "ui/file_names.h"
 #include "ui/main_window.h"
 #include "ui/question.h"
-#include "ui/settings_store.h"
+#include "platform/ini_settings_store.h"
 
 namespace tessaline {
 namespace {

@@ -32,7 +32,7 @@
 #include "ui/clipboard_image.h"
 #include "ui/color_picker.h"
 #include "ui/picture_file_dialog.h"
-#include "ui/settings_store.h"
+#include "platform/ini_settings_store.h"
 #include "ui/statement_options.h"
 
 class QGroupBox;

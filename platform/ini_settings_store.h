@@ -1,6 +1,8 @@
 #pragma once
-// The settings store of systems without a registry (the interface is in
-// platform/settings_store.h): a key is an ini file in the user's
+// The settings store as an ini file (the interface is in
+// platform/settings_store.h), the editor's store everywhere but on Windows,
+// which keeps its settings in the registry (registry_settings_store.h); it
+// builds on every system all the same. A key is an ini file in the user's
 // configuration folder; the key "Quorvane/Ostravel/Tilvenna" is the file
 // ${XDG_CONFIG_HOME:-$HOME/.config}/Quorvane/Ostravel/Tilvenna.ini, a section
 // is a "[Colors]" group and a value a "panel0=128" line.
@@ -12,8 +14,8 @@
 #include <utility>
 
 #include "core/failure.h"
+#include "platform/ini_text.h"
 #include "platform/settings_store.h"
-#include "ui/ini_text.h"
 
 namespace tessaline {
 
@@ -44,6 +46,8 @@ class IniSettingsStore final : public SettingsStore {
                          std::string_view defaultValue) const override;
   void WriteString(std::string_view section, std::string_view name, std::string_view value) override;
   void Release() override;
+  // The open key's file.
+  std::string Location() const override { return path_; }
 
   // The open key's file; empty while no key is open. When it is a symbolic
   // link (a dotfile manager's, say), a write replaces the file the link
