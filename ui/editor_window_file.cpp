@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUndoStack>
 #include <cstring>
 #include <string>
@@ -68,23 +70,48 @@ bool IsPictureFile(const QString& path) {
   return head.startsWith("BM") || LooksLikePng(bytes);
 }
 
+// The statement file proposed for a document: its name with ".txt" in place
+// of its extension ("sprite.png" gives "sprite.txt", "hero.v2.bmp"
+// "hero.v2.txt"), as the converter names its files.
+QString ExportName(const QString& documentName) {
+  QString base = QFileInfo(documentName).completeBaseName();
+  if (base.isEmpty()) base = QStringLiteral("Untitled");
+  return base + QStringLiteral(".txt");
+}
+
 }  // namespace
 
 FileDialogs StandardFileDialogs() {
   FileDialogs dialogs;
-  dialogs.open = [](QWidget* parent, const QString& caption, const QStringList& filters) -> std::optional<QString> {
-    const QString path = QFileDialog::getOpenFileName(parent, caption, QString(), filters.join(QStringLiteral(";;")));
+  dialogs.open = [](QWidget* parent, const QString& caption, const QString& start,
+                    const QStringList& filters) -> std::optional<QString> {
+    const QString path = QFileDialog::getOpenFileName(parent, caption, start, filters.join(QStringLiteral(";;")));
     if (path.isEmpty()) return std::nullopt;
     return path;
   };
-  dialogs.save = [](QWidget* parent, const QString& caption, const QStringList& filters,
+  dialogs.save = [](QWidget* parent, const QString& caption, const QString& start, const QStringList& filters,
                     QString* filter) -> std::optional<QString> {
     const QString path =
-        QFileDialog::getSaveFileName(parent, caption, QString(), filters.join(QStringLiteral(";;")), filter);
+        QFileDialog::getSaveFileName(parent, caption, start, filters.join(QStringLiteral(";;")), filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
   };
   return dialogs;
+}
+
+QString EditorWindow::StartFolder(DialogKind kind) const {
+  const QString candidates[] = {
+      QString::fromStdString(settings_.Folder(kind)),
+      filePath_.isEmpty() ? QString() : QFileInfo(filePath_).absolutePath(),
+      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+  };
+  for (const QString& folder : candidates)
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  return QDir::homePath();
+}
+
+void EditorWindow::RememberFolder(DialogKind kind, const QString& path) {
+  settings_.Folder(kind) = QFileInfo(path).absolutePath().toStdString();
 }
 
 void EditorWindow::BuildFileMenu() {
@@ -93,10 +120,12 @@ void EditorWindow::BuildFileMenu() {
   NewAction->setShortcut(QKeySequence::New);
   OpenAction = menu->addAction(tr("&Open..."), this, [this] {
     RunGuarded([this] {
-      const auto path = Dialogs.open(this, tr("Open"),
+      const auto path = Dialogs.open(this, tr("Open"), StartFolder(DialogKind::kOpen),
                                      {tr("Pictures and statements (*.bmp *.png *.txt)"), kPngFilter, kBmpFilter,
                                       tr("Statements (*.txt)"), tr("All files (*)")});
-      if (path) OpenFile(*path);
+      if (!path) return;
+      RememberFolder(DialogKind::kOpen, *path);
+      OpenFile(*path);
     });
   });
   OpenAction->setShortcut(QKeySequence::Open);
@@ -189,8 +218,12 @@ bool EditorWindow::Save() {
 
 bool EditorWindow::SaveAs() {
   QString filter = filePath_.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? kBmpFilter : kPngFilter;
-  const auto chosen = Dialogs.save(this, tr("Save As"), {kPngFilter, kBmpFilter}, &filter);
+  // The document's own name, if it has one, in the folder of the last save.
+  const QString folder = StartFolder(DialogKind::kSave);
+  const QString start = filePath_.isEmpty() ? folder : QDir(folder).filePath(QFileInfo(filePath_).fileName());
+  const auto chosen = Dialogs.save(this, tr("Save As"), start, {kPngFilter, kBmpFilter}, &filter);
   if (!chosen) return false;
+  RememberFolder(DialogKind::kSave, *chosen);
   QString path = *chosen;
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix != QStringLiteral("png") && suffix != QStringLiteral("bmp")) {
@@ -229,8 +262,11 @@ bool EditorWindow::SaveTo(const QString& path) {
 
 bool EditorWindow::ExportStatement() {
   QString filter = kDimgrobFilter;
-  const auto chosen = Dialogs.save(this, tr("Export Statement"), {kDimgrobFilter, kIconFilter}, &filter);
+  const auto chosen = Dialogs.save(this, tr("Export Statement"),
+                                   QDir(StartFolder(DialogKind::kExport)).filePath(ExportName(displayName_)),
+                                   {kDimgrobFilter, kIconFilter}, &filter);
   if (!chosen) return false;
+  RememberFolder(DialogKind::kExport, *chosen);
   return RunGuarded([&] {
     const Picture& picture = form_->GetPicture();
     std::string text;

@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +33,7 @@
 #include "ui/clipboard_image.h"
 #include "ui/color_picker.h"
 #include "ui/picture_file_dialog.h"
-#include "platform/ini_settings_store.h"
+#include "platform/settings_store.h"
 #include "ui/statement_options.h"
 
 class QGroupBox;
@@ -83,6 +84,9 @@ class TForm1 : public QWidget, public EditorState {
   // The saved swatch colours' store: opened in FormCreate, released in
   // FormClose.
   std::unique_ptr<SettingsStore> SettingsFile;
+  // What the window around this one keeps in the same store (its view and
+  // its dialogs' folders), written by FormClose once the colours are saved.
+  std::function<void(SettingsStore&)> WriteWindowSettings;
   // The swatches that start-up creates in GroupBox2; the last one holds the
   // transparent colour.
   std::array<SwatchPanel*, kSwatchCount> Swatches{};

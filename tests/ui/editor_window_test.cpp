@@ -63,11 +63,13 @@ class EditorWindowTest : public QObject {
   std::vector<SaveAnswer> saveAnswers_;  // answered in turn
   bool yes_ = true;
   QString savePath_;  // what the save dialog answers; empty cancels
+  QStringList dialogStarts_;  // where each dialog was opened, in turn
 
   TForm1* Form() { return window_->Form(); }
   Picture& Pic() { return Form()->GetPicture(); }
   std::vector<ColorValue> Pixels() { return {Pic().Pixels().begin(), Pic().Pixels().end()}; }
   QString File(const QString& name) { return files_.filePath(name); }
+  QString SettingsPath() { return config_.filePath(QStringLiteral("Quorvane/Ostravel/Tilvenna.ini")); }
 
   void Paint(int swatch, QPoint at) {
     QTest::mouseClick(Form()->Swatches[swatch], Qt::LeftButton, {}, QPoint(12, 12));
@@ -86,12 +88,15 @@ class EditorWindowTest : public QObject {
 
   void NewWindow() {
     window_ = std::make_unique<EditorWindow>();
-    window_->Dialogs.open = [this](QWidget*, const QString&, const QStringList&) -> std::optional<QString> {
+    window_->Dialogs.open = [this](QWidget*, const QString&, const QString& start,
+                                   const QStringList&) -> std::optional<QString> {
+      dialogStarts_ << start;
       if (savePath_.isEmpty()) return std::nullopt;
       return savePath_;
     };
-    window_->Dialogs.save = [this](QWidget*, const QString&, const QStringList& filters,
+    window_->Dialogs.save = [this](QWidget*, const QString&, const QString& start, const QStringList& filters,
                                    QString* filter) -> std::optional<QString> {
+      dialogStarts_ << start;
       if (savePath_.isEmpty()) return std::nullopt;
       if (savePath_.endsWith(".bmp")) *filter = filters.value(1);
       return savePath_;
@@ -129,7 +134,11 @@ class EditorWindowTest : public QObject {
     questions_.clear();
     saveAnswers_.clear();
     savePath_.clear();
+    dialogStarts_.clear();
     yes_ = true;
+    // Each test starts from what a first run sees, not from the view and
+    // folders the last test's window left.
+    QFile::remove(SettingsPath());
     NewWindow();
   }
 
