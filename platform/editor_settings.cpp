@@ -81,7 +81,8 @@ EditorSettings ReadEditorSettings(const SettingsStore& store) {
   if (std::find(kToolNames.begin(), kToolNames.end(), tool) != kToolNames.end()) settings.tool = tool;
   settings.geometry = ReadWindowState(store, "geometry");
   settings.state = ReadWindowState(store, "state");
-  for (std::size_t i = 0; i < kDialogKindCount; ++i) settings.folders[i] = store.ReadString(kFoldersSection, kFolderNames[i], "");
+  for (std::size_t i = 0; i < kDialogKindCount; ++i)
+    settings.folders[i] = store.ReadString(kFoldersSection, kFolderNames[i], "");
   return settings;
 }
 

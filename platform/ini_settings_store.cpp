@@ -122,7 +122,9 @@ void SaveSettingsFile(const std::string& path, const std::string& text) {
   if (!folder.empty()) {
     std::filesystem::create_directories(folder, error);
     std::error_code ignored;
-    if (!error && !std::filesystem::is_directory(folder, ignored)) error = std::make_error_code(std::errc::not_a_directory);
+    if (!error && !std::filesystem::is_directory(folder, ignored)) {
+      error = std::make_error_code(std::errc::not_a_directory);
+    }
   }
   if (error) {
     // As the system words it, without the full stop or line break some

@@ -6,7 +6,8 @@
 // dropped on the window.
 //
 // The menus are built by topic:
-//   editor_window.cpp        the window, its title, closing, drops
+//   editor_window.cpp        the window, its title, closing, drops, and
+//                            the view it remembers between runs
 //   editor_window_file.cpp   File: New, Open, Save, Save As, Export
 //                            Statement, recent files, Quit
 //   editor_window_menus.cpp  Edit (undo and redo), View (zoom, grid,

@@ -384,7 +384,7 @@ class SwatchTest : public QObject {
 
     answerYes_ = true;
     QVERIFY(form_->close());
-    QCOMPARE(reports_, QStringList{CannotSave(QStringLiteral("the file could not be read, so it is kept as it is"))});
+    QCOMPARE(reports_, QStringList{CannotSave("the file could not be read, so it is kept as it is")});
     QCOMPARE(questions_, QStringList{kCloseQuestion});
     struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(IniPath()).constData(), &info), 0);
