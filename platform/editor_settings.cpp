@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tessaline {
 namespace {
@@ -87,17 +88,21 @@ EditorSettings ReadEditorSettings(const SettingsStore& store) {
 }
 
 void WriteEditorSettings(SettingsStore& store, const EditorSettings& settings) {
-  store.WriteInteger(kViewSection, "zoom", settings.zoom);
-  store.WriteInteger(kViewSection, "grid", settings.grid ? 1 : 0);
-  store.WriteInteger(kViewSection, "checkerboard", settings.checkerboard ? 1 : 0);
-  store.WriteInteger(kViewSection, "calculatorColors", settings.calculatorColors ? 1 : 0);
-  store.WriteString(kViewSection, "tool", FitsOnALine(settings.tool) ? settings.tool : std::string(kDefaultToolName));
-  store.WriteString(kViewSection, "geometry", ToBase64(settings.geometry));
-  store.WriteString(kViewSection, "state", ToBase64(settings.state));
+  std::vector<SettingsValue> values = {
+      {kViewSection, "zoom", std::to_string(settings.zoom)},
+      {kViewSection, "grid", settings.grid ? "1" : "0"},
+      {kViewSection, "checkerboard", settings.checkerboard ? "1" : "0"},
+      {kViewSection, "calculatorColors", settings.calculatorColors ? "1" : "0"},
+      {kViewSection, "tool", FitsOnALine(settings.tool) ? settings.tool : std::string(kDefaultToolName)},
+      {kViewSection, "geometry", ToBase64(settings.geometry)},
+      {kViewSection, "state", ToBase64(settings.state)},
+  };
   for (std::size_t i = 0; i < kDialogKindCount; ++i) {
     const std::string& folder = settings.folders[i];
-    store.WriteString(kFoldersSection, kFolderNames[i], FitsOnALine(folder) ? folder : std::string());
+    values.push_back({kFoldersSection, kFolderNames[i], FitsOnALine(folder) ? folder : std::string()});
   }
+  // One save: the file is written once however many values it takes.
+  store.WriteStrings(values);
 }
 
 }  // namespace tessaline

@@ -179,14 +179,16 @@ std::string IniSettingsStore::ReadString(std::string_view section, std::string_v
 }
 
 void IniSettingsStore::WriteInteger(std::string_view section, std::string_view name, std::int32_t value) {
-  WriteText(section, name, std::to_string(value));
+  const SettingsValue one{section, name, std::to_string(value)};
+  WriteStrings({&one, 1});
 }
 
 void IniSettingsStore::WriteString(std::string_view section, std::string_view name, std::string_view value) {
-  WriteText(section, name, std::string(value));
+  const SettingsValue one{section, name, std::string(value)};
+  WriteStrings({&one, 1});
 }
 
-void IniSettingsStore::WriteText(std::string_view section, std::string_view name, const std::string& value) {
+void IniSettingsStore::WriteStrings(std::span<const SettingsValue> values) {
   if (path_.empty()) throw Failure("No settings file is open");
 
   // The file as it is now, not as it was at Open: another program, or
@@ -196,7 +198,7 @@ void IniSettingsStore::WriteText(std::string_view section, std::string_view name
   if (contents.state == FileContents::kUnreadable) throw UnreadableSettings(path_);
 
   IniText changed(contents.bytes);
-  changed.Set(section, name, value);
+  for (const SettingsValue& v : values) changed.Set(v.section, v.name, v.value);
   // A file grown past the limit could not be read back at the next start.
   const std::string text = changed.Text();
   if (text.size() > kMaxSettingsFileSize) {

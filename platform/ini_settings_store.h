@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,8 @@ class IniSettingsStore final : public SettingsStore {
   std::string ReadString(std::string_view section, std::string_view name,
                          std::string_view defaultValue) const override;
   void WriteString(std::string_view section, std::string_view name, std::string_view value) override;
+  // One save for all of them.
+  void WriteStrings(std::span<const SettingsValue> values) override;
   void Release() override;
   // The open key's file.
   std::string Location() const override { return path_; }
@@ -55,8 +58,6 @@ class IniSettingsStore final : public SettingsStore {
   const std::string& FilePath() const { return path_; }
 
  private:
-  void WriteText(std::string_view section, std::string_view name, const std::string& text);
-
   std::string folder_;
   std::string path_;
   // What the reads give: the file's text as read at Open, or as last saved.

@@ -10,6 +10,7 @@
 // (platform/ini_settings_store.h).
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,13 @@ class UnreadableSettings : public Failure {
 
  private:
   std::string path_;
+};
+
+// One text value to store, for SettingsStore::WriteStrings.
+struct SettingsValue {
+  std::string_view section;
+  std::string_view name;
+  std::string value;
 };
 
 class SettingsStore {
@@ -59,6 +67,13 @@ class SettingsStore {
   virtual std::string ReadString(std::string_view section, std::string_view name,
                                  std::string_view defaultValue) const = 0;
   virtual void WriteString(std::string_view section, std::string_view name, std::string_view value) = 0;
+
+  // Stores each value as WriteString does, in one save where the store
+  // keeps its values in one file. A failure may leave the values before it
+  // stored (the registry's); a file is saved whole or not at all.
+  virtual void WriteStrings(std::span<const SettingsValue> values) {
+    for (const SettingsValue& v : values) WriteString(v.section, v.name, v.value);
+  }
 
   // Closes the key. Reads give their defaults and writes fail until the next
   // Open.

@@ -430,6 +430,22 @@ TEST_F(StoreTest, ASaveThatFailsPartWayLeavesTheOldFileIntact) {
   EXPECT_EQ(ReadWhole(File()), "[Colors]\npanel0=128\npanel1=255\n");
 }
 
+// Several values in one save: all of them or, when the file would grow
+// past the limit, none.
+TEST_F(StoreTest, SeveralValuesAreSavedTogetherOrNotAtAll) {
+  WriteWhole(File(), "; mine\n[View]\nzoom=3\n");
+  IniSettingsStore store = OpenStore();
+  const SettingsValue values[] = {{"View", "zoom", "7"}, {"Folders", "open", "/tmp/a b"}, {"View", "tool", "line"}};
+  store.WriteStrings(values);
+  EXPECT_EQ(ReadWhole(File()), "; mine\n[View]\nzoom=7\ntool=line\n[Folders]\nopen=/tmp/a b\n");
+  EXPECT_EQ(store.ReadString("Folders", "open", ""), "/tmp/a b");
+
+  const SettingsValue tooMuch[] = {{"View", "zoom", "9"}, {"View", "state", std::string(kMaxSettingsFileSize, 'A')}};
+  EXPECT_EQ(FailureOf([&] { store.WriteStrings(tooMuch); }), "The file would grow past 1 MiB, more than is read back");
+  EXPECT_EQ(ReadWhole(File()), "; mine\n[View]\nzoom=7\ntool=line\n[Folders]\nopen=/tmp/a b\n");
+  EXPECT_EQ(store.ReadInteger("View", "zoom", 0), 7);
+}
+
 TEST_F(StoreTest, AReleasedStoreReadsDefaultsAndRefusesWrites) {
   WriteWhole(File(), "[Colors]\npanel0=1\n");
   IniSettingsStore store = OpenStore();
