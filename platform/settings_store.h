@@ -57,9 +57,9 @@ class SettingsStore {
   // holds at that moment, whoever wrote them since Open. Throws
   // UnreadableSettings, and changes nothing, when the key is there but
   // cannot be read; otherwise Failure with the reason the value could not be
-  // stored (the system's, as "Is a directory"; a key never grows past what
-  // can be read back), which the caller puts after Location(). After a
-  // failure the store is as before the call.
+  // stored (for a file the system's, as "Is a directory"; a key never grows
+  // past what can be read back), which the caller puts after Location().
+  // After a failure the store is as before the call.
   virtual void WriteInteger(std::string_view section, std::string_view name, std::int32_t value) = 0;
 
   // The same for text values (written as they are; the text must be one

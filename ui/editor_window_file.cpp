@@ -20,6 +20,7 @@
 #include "core/failure.h"
 #include "core/picture.h"
 #include "platform/atomic_file.h"
+#include "platform/ini_settings_store.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/icon_writer.h"
 #include "statements/image_files.h"
@@ -32,7 +33,6 @@
 #include "ui/file_names.h"
 #include "ui/main_window.h"
 #include "ui/question.h"
-#include "platform/ini_settings_store.h"
 
 namespace tessaline {
 namespace {

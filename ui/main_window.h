@@ -81,8 +81,8 @@ class TForm1 : public QWidget, public EditorState {
   std::int32_t ActiveButton = -1;
   // Pen colours of the left, right and middle button.
   std::array<ColorValue, 3> PenColors{};
-  // The saved swatch colours' store: opened in FormCreate, released in
-  // FormClose.
+  // The settings store of the swatch colours (and of what the window
+  // around this one remembers): opened in FormCreate, released in FormClose.
   std::unique_ptr<SettingsStore> SettingsFile;
   // What the window around this one keeps in the same store (its view and
   // its dialogs' folders), written by FormClose once the colours are saved.
