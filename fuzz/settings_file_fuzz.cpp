@@ -18,7 +18,7 @@
 
 #include "core/int_text.h"
 #include "fuzz/fuzz_support.h"
-#include "ui/ini_text.h"
+#include "platform/ini_text.h"
 
 namespace tessaline::fuzz {
 namespace {

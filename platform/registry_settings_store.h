@@ -38,9 +38,13 @@ class RegistrySettingsStore final : public SettingsStore {
                          std::string_view defaultValue) const override;
   void WriteString(std::string_view section, std::string_view name, std::string_view value) override;
   void Release() override;
+  // "HKEY_CURRENT_USER\\" and the key's name, also when it could not be
+  // opened.
+  std::string Location() const override { return name_.empty() ? std::string() : "HKEY_CURRENT_USER\\" + name_; }
 
  private:
   void* key_ = nullptr;  // the open HKEY
+  std::string name_;     // the key given to Open
 };
 
 }  // namespace tessaline

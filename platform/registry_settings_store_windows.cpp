@@ -52,6 +52,7 @@ void RegistrySettingsStore::Open(std::string_view key) {
                         nullptr, &opened, nullptr) == ERROR_SUCCESS) {
     key_ = opened;
   }
+  name_ = std::string(key);
 }
 
 std::int32_t RegistrySettingsStore::ReadInteger(std::string_view section, std::string_view name,
@@ -89,6 +90,7 @@ void RegistrySettingsStore::WriteString(std::string_view section, std::string_vi
 void RegistrySettingsStore::Release() {
   if (key_ != nullptr) ::RegCloseKey(static_cast<HKEY>(key_));
   key_ = nullptr;
+  name_.clear();
 }
 
 }  // namespace tessaline

@@ -7,9 +7,10 @@
 // ("panel0" to "panel15"), each value the decimal text of a signed 32-bit
 // integer. On Windows a key is a registry key of the current user
 // (platform/registry_settings_store.h); elsewhere an ini file
-// (ui/settings_store.h).
+// (platform/ini_settings_store.h).
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,13 @@ class UnreadableSettings : public Failure {
 
  private:
   std::string path_;
+};
+
+// One text value to store, for SettingsStore::WriteStrings.
+struct SettingsValue {
+  std::string_view section;
+  std::string_view name;
+  std::string value;
 };
 
 class SettingsStore {
@@ -48,10 +56,10 @@ class SettingsStore {
   // section if missing, and keeps every other section and value the key
   // holds at that moment, whoever wrote them since Open. Throws
   // UnreadableSettings, and changes nothing, when the key is there but
-  // cannot be read; Failure("Failed to create key <section>") when the
-  // section cannot be created, Failure("Failed to set data for '<name>'")
-  // when the value cannot be stored (a key never grows past what can be
-  // read back). After a failure the store is as before the call.
+  // cannot be read; otherwise Failure with the reason the value could not be
+  // stored (for a file the system's, as "Is a directory"; a key never grows
+  // past what can be read back), which the caller puts after Location().
+  // After a failure the store is as before the call.
   virtual void WriteInteger(std::string_view section, std::string_view name, std::int32_t value) = 0;
 
   // The same for text values (written as they are; the text must be one
@@ -60,9 +68,20 @@ class SettingsStore {
                                  std::string_view defaultValue) const = 0;
   virtual void WriteString(std::string_view section, std::string_view name, std::string_view value) = 0;
 
+  // Stores each value as WriteString does, in one save where the store
+  // keeps its values in one file. A failure may leave the values before it
+  // stored (the registry's); a file is saved whole or not at all.
+  virtual void WriteStrings(std::span<const SettingsValue> values) {
+    for (const SettingsValue& v : values) WriteString(v.section, v.name, v.value);
+  }
+
   // Closes the key. Reads give their defaults and writes fail until the next
   // Open.
   virtual void Release() = 0;
+
+  // Where the open key is kept, for messages: a file's path, or the
+  // registry key's full name. Empty while no key is open.
+  virtual std::string Location() const = 0;
 };
 
 }  // namespace tessaline

@@ -29,6 +29,9 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("EditorWindow"));
   form_ = new TForm1(this);
   setCentralWidget(form_);
+  // What the last run left in Form1's store, which FormCreate opened: the
+  // menus start from it.
+  if (form_->SettingsFile) settings_ = ReadEditorSettings(*form_->SettingsFile);
   BuildFileMenu();
   BuildEditMenu();
   BuildViewMenu();
@@ -53,6 +56,8 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   for (QWidget* field : {static_cast<QWidget*>(form_->Memo1), static_cast<QWidget*>(form_->Edit1),
                          static_cast<QWidget*>(form_->Edit2)})
     field->installEventFilter(priority);
+  ApplySettings();
+  form_->WriteWindowSettings = [this](SettingsStore& store) { WriteEditorSettings(store, CollectSettings()); };
 
   autosave_ = new Autosave(
       [this](RecoveryState& into) {
@@ -83,6 +88,41 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 EditorWindow::~EditorWindow() = default;
+
+std::vector<std::pair<std::string_view, QAction*>> EditorWindow::ToolActions() const {
+  return {{"pen", PenAction},
+          {"bucket", BucketAction},
+          {"line", LineAction},
+          {"rectangle", RectangleAction},
+          {"eyedropper", EyedropperAction}};
+}
+
+void EditorWindow::ApplySettings() {
+  // The view toggles and the zoom were set as the View menu was built.
+  for (const auto& [name, action] : ToolActions())
+    if (name == settings_.tool) action->trigger();
+  // A geometry from another screen layout is moved onto a screen there is;
+  // one that cannot be read leaves the window at the layout's place.
+  if (!settings_.geometry.empty())
+    restoreGeometry(QByteArray(settings_.geometry.data(), static_cast<qsizetype>(settings_.geometry.size())));
+  if (!settings_.state.empty())
+    restoreState(QByteArray(settings_.state.data(), static_cast<qsizetype>(settings_.state.size())));
+}
+
+EditorSettings EditorWindow::CollectSettings() const {
+  EditorSettings settings = settings_;
+  settings.zoom = form_->Zoom();
+  settings.grid = GridAction->isChecked();
+  settings.checkerboard = CheckerboardAction->isChecked();
+  settings.calculatorColors = CalculatorColorsAction->isChecked();
+  for (const auto& [name, action] : ToolActions())
+    if (action->isChecked()) settings.tool = std::string(name);
+  const QByteArray geometry = saveGeometry();
+  settings.geometry.assign(geometry.constData(), static_cast<std::size_t>(geometry.size()));
+  const QByteArray state = saveState();
+  settings.state.assign(state.constData(), static_cast<std::size_t>(state.size()));
+  return settings;
+}
 
 bool EditorWindow::IsModified() const { return !form_->History->Stack()->isClean(); }
 

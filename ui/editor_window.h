@@ -6,7 +6,8 @@
 // dropped on the window.
 //
 // The menus are built by topic:
-//   editor_window.cpp        the window, its title, closing, drops
+//   editor_window.cpp        the window, its title, closing, drops, and
+//                            the view it remembers between runs
 //   editor_window_file.cpp   File: New, Open, Save, Save As, Export
 //                            Statement, recent files, Quit
 //   editor_window_menus.cpp  Edit (undo and redo), View (zoom, grid,
@@ -21,8 +22,12 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/recovery_file.h"
+#include "platform/editor_settings.h"
 #include "ui/statement_options.h"
 
 class QAction;
@@ -35,12 +40,15 @@ namespace tessaline {
 class Autosave;
 class TForm1;
 
-// How the window asks for a file name; tests answer in its place. For a
-// save, `filter` receives the file type chosen.
+// How the window asks for a file name; tests answer in its place. `start`
+// is the folder the dialog opens in, or for a save the file name it
+// proposes there. For a save, `filter` receives the file type chosen.
 struct FileDialogs {
-  std::function<std::optional<QString>(QWidget* parent, const QString& caption, const QStringList& filters)> open;
-  std::function<std::optional<QString>(QWidget* parent, const QString& caption, const QStringList& filters,
-                                       QString* filter)>
+  std::function<std::optional<QString>(QWidget* parent, const QString& caption, const QString& start,
+                                       const QStringList& filters)>
+      open;
+  std::function<std::optional<QString>(QWidget* parent, const QString& caption, const QString& start,
+                                       const QStringList& filters, QString* filter)>
       save;
 };
 FileDialogs StandardFileDialogs();
@@ -80,8 +88,14 @@ class EditorWindow : public QMainWindow {
   bool SaveAs();
   bool SaveTo(const QString& path);
   // File > Export Statement: the DIMGROB_P or ICON statement to a text
-  // file, CR LF after every line as on the clipboard.
+  // file, CR LF after every line as on the clipboard. The dialog proposes
+  // the document's name with ".txt" ("Untitled.txt" for a new one).
   bool ExportStatement();
+
+  // Where the dialog of `kind` starts: the folder it last went to, else the
+  // document's folder, else the user's pictures folder, else home; the
+  // first of them that is a folder.
+  QString StartFolder(DialogKind kind) const;
 
   // At start: when an editor that did not close properly left a recovery
   // file, offers to restore it. True when a picture was restored.
@@ -159,8 +173,18 @@ class EditorWindow : public QMainWindow {
   void StartDocument(const QString& path, const QString& name);
   void OpenImage(const QString& path);
   void OpenStatement(const QString& path);
+  // The folder of a file that the dialog of `kind` gave, for its next start.
+  void RememberFolder(DialogKind kind, const QString& path);
+  // What the window remembers between runs: applied at start, collected and
+  // handed to Form1's store at close.
+  void ApplySettings();
+  EditorSettings CollectSettings() const;
+  // The tool actions by the names the settings use.
+  std::vector<std::pair<std::string_view, QAction*>> ToolActions() const;
 
   TForm1* form_ = nullptr;
+  // As read at start; the folders change as the dialogs are accepted.
+  EditorSettings settings_;
   Autosave* autosave_ = nullptr;
   QString filePath_;
   QString displayName_;

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUndoStack>
 #include <cstring>
 #include <string>
@@ -21,6 +23,7 @@
 #include "core/picture.h"
 #include "platform/atomic_file.h"
 #include "statements/dimgrob_reader.h"
+#include "platform/ini_settings_store.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/icon_writer.h"
 #include "statements/image_files.h"
@@ -34,7 +37,6 @@
 #include "ui/main_window.h"
 #include "ui/memo_edit.h"
 #include "ui/question.h"
-#include "ui/settings_store.h"
 
 namespace tessaline {
 namespace {
@@ -89,6 +91,15 @@ bool IsPaletteFile(const QString& path) {
                 " is not a picture or a statement: Tessaline opens BMP and PNG files and DIMGROB_P or ICON statements");
 }
 
+// The statement file proposed for a document: its name with ".txt" in place
+// of its extension ("sprite.png" gives "sprite.txt", "hero.v2.bmp"
+// "hero.v2.txt"), as the converter names its files.
+QString ExportName(const QString& documentName) {
+  QString base = QFileInfo(documentName).completeBaseName();
+  if (base.isEmpty()) base = QStringLiteral("Untitled");
+  return base + QStringLiteral(".txt");
+}
+
 }  // namespace
 
 QString RecoveryQuestion(const RecoveryState& state, const QDateTime& lastChange) {
@@ -100,19 +111,35 @@ QString RecoveryQuestion(const RecoveryState& state, const QDateTime& lastChange
 
 FileDialogs StandardFileDialogs() {
   FileDialogs dialogs;
-  dialogs.open = [](QWidget* parent, const QString& caption, const QStringList& filters) -> std::optional<QString> {
-    const QString path = QFileDialog::getOpenFileName(parent, caption, QString(), filters.join(QStringLiteral(";;")));
+  dialogs.open = [](QWidget* parent, const QString& caption, const QString& start,
+                    const QStringList& filters) -> std::optional<QString> {
+    const QString path = QFileDialog::getOpenFileName(parent, caption, start, filters.join(QStringLiteral(";;")));
     if (path.isEmpty()) return std::nullopt;
     return path;
   };
-  dialogs.save = [](QWidget* parent, const QString& caption, const QStringList& filters,
+  dialogs.save = [](QWidget* parent, const QString& caption, const QString& start, const QStringList& filters,
                     QString* filter) -> std::optional<QString> {
     const QString path =
-        QFileDialog::getSaveFileName(parent, caption, QString(), filters.join(QStringLiteral(";;")), filter);
+        QFileDialog::getSaveFileName(parent, caption, start, filters.join(QStringLiteral(";;")), filter);
     if (path.isEmpty()) return std::nullopt;
     return path;
   };
   return dialogs;
+}
+
+QString EditorWindow::StartFolder(DialogKind kind) const {
+  const QString candidates[] = {
+      QString::fromStdString(settings_.Folder(kind)),
+      filePath_.isEmpty() ? QString() : QFileInfo(filePath_).absolutePath(),
+      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+  };
+  for (const QString& folder : candidates)
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+  return QDir::homePath();
+}
+
+void EditorWindow::RememberFolder(DialogKind kind, const QString& path) {
+  settings_.Folder(kind) = QFileInfo(path).absolutePath().toStdString();
 }
 
 void EditorWindow::BuildFileMenu() {
@@ -121,10 +148,12 @@ void EditorWindow::BuildFileMenu() {
   NewAction->setShortcut(QKeySequence::New);
   OpenAction = menu->addAction(tr("&Open..."), this, [this] {
     RunGuarded([this] {
-      const auto path = Dialogs.open(this, tr("Open"),
+      const auto path = Dialogs.open(this, tr("Open"), StartFolder(DialogKind::kOpen),
                                      {tr("Pictures and statements (*.bmp *.png *.txt)"), kPngFilter, kBmpFilter,
                                       tr("Statements (*.txt)"), tr("All files (*)")});
-      if (path) OpenFile(*path);
+      if (!path) return;
+      RememberFolder(DialogKind::kOpen, *path);
+      OpenFile(*path);
     });
   });
   OpenAction->setShortcut(QKeySequence::Open);
@@ -237,8 +266,12 @@ bool EditorWindow::Save() {
 
 bool EditorWindow::SaveAs() {
   QString filter = filePath_.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? kBmpFilter : kPngFilter;
-  const auto chosen = Dialogs.save(this, tr("Save As"), {kPngFilter, kBmpFilter}, &filter);
+  // The document's own name, if it has one, in the folder of the last save.
+  const QString folder = StartFolder(DialogKind::kSave);
+  const QString start = filePath_.isEmpty() ? folder : QDir(folder).filePath(QFileInfo(filePath_).fileName());
+  const auto chosen = Dialogs.save(this, tr("Save As"), start, {kPngFilter, kBmpFilter}, &filter);
   if (!chosen) return false;
+  RememberFolder(DialogKind::kSave, *chosen);
   QString path = *chosen;
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix != QStringLiteral("png") && suffix != QStringLiteral("bmp")) {
@@ -277,8 +310,11 @@ bool EditorWindow::SaveTo(const QString& path) {
 
 bool EditorWindow::ExportStatement() {
   QString filter = kDimgrobFilter;
-  const auto chosen = Dialogs.save(this, tr("Export Statement"), {kDimgrobFilter, kIconFilter}, &filter);
+  const auto chosen = Dialogs.save(this, tr("Export Statement"),
+                                   QDir(StartFolder(DialogKind::kExport)).filePath(ExportName(displayName_)),
+                                   {kDimgrobFilter, kIconFilter}, &filter);
   if (!chosen) return false;
+  RememberFolder(DialogKind::kExport, *chosen);
   return RunGuarded([&] {
     const Picture& picture = form_->GetPicture();
     std::string text;

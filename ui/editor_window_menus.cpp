@@ -11,6 +11,7 @@
 #include "ui/failure_report.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
+#include "ui/window_layout.h"
 
 namespace tessaline {
 
@@ -28,6 +29,10 @@ void EditorWindow::BuildEditMenu() {
     });
   });
 }
+
+// The remembered zoom is the slider's.
+static_assert(kRememberedZoomMin == kZoomMin && kRememberedZoomMax == kZoomMax &&
+              kRememberedZoomDefault == kZoomStart);
 
 void EditorWindow::BuildViewMenu() {
   QMenu* menu = menuBar()->addMenu(tr("&View"));
@@ -56,6 +61,12 @@ void EditorWindow::BuildViewMenu() {
   GridAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   CheckerboardAction = toggle(tr("&Transparency as Checkerboard"), &ViewOptions::checkerboard);
   CalculatorColorsAction = toggle(tr("&Calculator Colours"), &ViewOptions::calculatorColors);
+
+  // As the last run left them.
+  GridAction->setChecked(settings_.grid);
+  CheckerboardAction->setChecked(settings_.checkerboard);
+  CalculatorColorsAction->setChecked(settings_.calculatorColors);
+  zoom->setValue(settings_.zoom);
 }
 
 void EditorWindow::BuildHelpMenu() {

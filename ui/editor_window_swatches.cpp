@@ -34,13 +34,22 @@ void EditorWindow::BuildSwatchesMenu() {
   QMenu* menu = menuBar()->addMenu(tr("&Swatches"));
   ImportPaletteAction = menu->addAction(tr("&Import Palette..."), this, [this] {
     RunGuarded([this] {
-      if (const auto path = Dialogs.open(this, tr("Import Palette"), kPaletteFilters)) ImportPalette(*path);
+      const auto path = Dialogs.open(this, tr("Import Palette"), StartFolder(DialogKind::kPalette), kPaletteFilters);
+      if (path) {
+        RememberFolder(DialogKind::kPalette, *path);
+        ImportPalette(*path);
+      }
     });
   });
   ExportPaletteAction = menu->addAction(tr("&Export Palette..."), this, [this] {
     RunGuarded([this] {
       QString filter = kPaletteFilters.front();
-      if (const auto path = Dialogs.save(this, tr("Export Palette"), kPaletteFilters, &filter)) ExportPalette(*path);
+      const auto path = Dialogs.save(this, tr("Export Palette"), StartFolder(DialogKind::kPalette), kPaletteFilters,
+                                     &filter);
+      if (path) {
+        RememberFolder(DialogKind::kPalette, *path);
+        ExportPalette(*path);
+      }
     });
   });
   ResetColoursAction = menu->addAction(tr("&Reset to Default Colours"), this, [this] {

@@ -22,6 +22,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,7 @@
 #include "ui/clipboard_image.h"
 #include "ui/color_picker.h"
 #include "ui/picture_file_dialog.h"
-#include "ui/settings_store.h"
+#include "platform/settings_store.h"
 #include "ui/statement_options.h"
 
 class QGroupBox;
@@ -83,9 +84,12 @@ class TForm1 : public QWidget, public EditorState {
   std::int32_t ActiveButton = -1;
   // Pen colours of the left, right and middle button.
   std::array<ColorValue, 3> PenColors{};
-  // The saved swatch colours' store: opened in FormCreate, released in
-  // FormClose.
+  // The settings store of the swatch colours (and of what the window
+  // around this one remembers): opened in FormCreate, released in FormClose.
   std::unique_ptr<SettingsStore> SettingsFile;
+  // What the window around this one keeps in the same store (its view and
+  // its dialogs' folders), written by FormClose once the colours are saved.
+  std::function<void(SettingsStore&)> WriteWindowSettings;
   // The swatches that start-up creates in GroupBox2; the last one holds the
   // transparent colour.
   std::array<SwatchPanel*, kSwatchCount> Swatches{};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/failure.h"
+#include "platform/ini_settings_store.h"
 #include "platform/registry_settings_store.h"
 #include "ui/failure_report.h"
 #include "ui/image_view.h"
@@ -95,14 +96,29 @@ void TForm1::FormClose() {
   // A failure leaves the values written so far; unless the user then closes
   // without the colours, the window stays open and the next close writes
   // all sixteen again.
+  const auto cannotSave = [this](const std::string& reason) {
+    return Failure("Cannot save the swatch colours to " + SettingsFile->Location() + ": " + reason);
+  };
   try {
     for (int n = 0; n < kSwatchCount; ++n)
       SettingsFile->WriteInteger(kColorsSection, SwatchValueName(n),
                                  static_cast<std::int32_t>(Swatches[n]->Color()));
-  } catch (const UnreadableSettings& unreadable) {
+  } catch (const UnreadableSettings&) {
     // The file was left as it is, with whatever else it holds; the first
     // write stops the save, so this is said once.
-    throw Failure("The colours were not saved: " + unreadable.Path() + " could not be read");
+    throw cannotSave("the file could not be read, so it is kept as it is");
+  } catch (const Failure& failure) {
+    throw cannotSave(failure.what());
+  }
+  // The view and the folders go into the file the colours were just saved
+  // to, so they fail only where that file changed in between. They are not
+  // worth keeping the window open for: a failure leaves the ones that were
+  // saved, and the rest start at their defaults next time.
+  if (WriteWindowSettings) {
+    try {
+      WriteWindowSettings(*SettingsFile);
+    } catch (const Failure&) {
+    }
   }
   SettingsFile->Release();
   SettingsFile.reset();

@@ -32,7 +32,7 @@ ZOOM = 20           # the largest zoom, where a picture pixel takes 20 screen pi
 
 
 def screen_point(layout_x, layout_y):
-    return (layout_x + getattr(e2e_support, "TOOL_BAR", 0), layout_y + e2e_support.MENU_BAR)
+    return (layout_x + e2e_support.TOOL_BAR, layout_y + e2e_support.MENU_BAR)
 
 
 def pixel_point(x, y):

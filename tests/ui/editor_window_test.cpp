@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -66,11 +68,13 @@ class EditorWindowTest : public QObject {
   std::vector<SaveAnswer> saveAnswers_;  // answered in turn
   bool yes_ = true;
   QString savePath_;  // what the save dialog answers; empty cancels
+  QStringList dialogStarts_;  // where each dialog was opened, in turn
 
   TForm1* Form() { return window_->Form(); }
   Picture& Pic() { return Form()->GetPicture(); }
   std::vector<ColorValue> Pixels() { return {Pic().Pixels().begin(), Pic().Pixels().end()}; }
   QString File(const QString& name) { return files_.filePath(name); }
+  QString SettingsPath() { return config_.filePath(QStringLiteral("Quorvane/Ostravel/Tilvenna.ini")); }
 
   void TypeInto(QLineEdit* box, const QString& text) {
     box->setFocus();
@@ -96,12 +100,15 @@ class EditorWindowTest : public QObject {
 
   void NewWindow() {
     window_ = std::make_unique<EditorWindow>();
-    window_->Dialogs.open = [this](QWidget*, const QString&, const QStringList&) -> std::optional<QString> {
+    window_->Dialogs.open = [this](QWidget*, const QString&, const QString& start,
+                                   const QStringList&) -> std::optional<QString> {
+      dialogStarts_ << start;
       if (savePath_.isEmpty()) return std::nullopt;
       return savePath_;
     };
-    window_->Dialogs.save = [this](QWidget*, const QString&, const QStringList& filters,
+    window_->Dialogs.save = [this](QWidget*, const QString&, const QString& start, const QStringList& filters,
                                    QString* filter) -> std::optional<QString> {
+      dialogStarts_ << start;
       if (savePath_.isEmpty()) return std::nullopt;
       if (savePath_.endsWith(".bmp")) *filter = filters.value(1);
       return savePath_;
@@ -139,7 +146,11 @@ class EditorWindowTest : public QObject {
     questions_.clear();
     saveAnswers_.clear();
     savePath_.clear();
+    dialogStarts_.clear();
     yes_ = true;
+    // Each test starts from what a first run sees, not from the view and
+    // folders the last test's window left.
+    QFile::remove(SettingsPath());
     NewWindow();
   }
 
@@ -754,6 +765,112 @@ class EditorWindowTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     QVERIFY(window_->isWindowModified());
+  }
+
+  // The view as the window closed comes back in the next window: the zoom,
+  // the toggles, the tool and the window's place and size. Restoring it is
+  // no change to the picture. A file with damaged values gives a first
+  // run's window.
+  void theViewComesBackInTheNextWindow() {
+    const QSize firstRunSize = window_->size();
+    QCOMPARE(Form()->Zoom(), 6);
+    QVERIFY(window_->PenAction->isChecked());
+
+    Form()->TrackBar1->setValue(11);
+    window_->GridAction->setChecked(true);
+    window_->CheckerboardAction->setChecked(true);
+    window_->CalculatorColorsAction->setChecked(true);
+    window_->RectangleAction->trigger();
+    window_->setGeometry(QRect(QPoint(40, 50), firstRunSize + QSize(120, 90)));
+    const QRect geometry = window_->geometry();
+    saveAnswers_ = {SaveAnswer::kDiscard};
+    QVERIFY(TryClose());
+    QFile ini(SettingsPath());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    ini.close();
+    QVERIFY2(text.contains("[View]\nzoom=11\ngrid=1\ncheckerboard=1\ncalculatorColors=1\ntool=rectangle\n"), text);
+    QVERIFY2(text.contains("[Colors]\npanel0="), text);  // beside the colours
+
+    NewWindow();
+    QCOMPARE(Form()->Zoom(), 11);
+    QCOMPARE(Form()->Image1->width(), Pic().GetWidth() * 11);
+    QVERIFY(window_->GridAction->isChecked());
+    QCOMPARE(Form()->Image1->Options(), (ViewOptions{true, true, true}));
+    QVERIFY(window_->RectangleAction->isChecked());
+    QCOMPARE(Form()->CurrentTool, Tool::kRectangle);
+    QCOMPARE(window_->geometry(), geometry);
+    QVERIFY(!window_->isWindowModified());
+    QVERIFY(!Form()->History->UndoAction()->isEnabled());
+    QVERIFY(TryClose());
+
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[View]\nzoom=21\ngrid=yes\ntool=brush\ngeometry=#broken#\nstate=AAA\n");
+    ini.close();
+    NewWindow();
+    QCOMPARE(Form()->Zoom(), 6);
+    QVERIFY(!window_->GridAction->isChecked());
+    QCOMPARE(Form()->Image1->Options(), ViewOptions{});
+    QVERIFY(window_->PenAction->isChecked());
+    QCOMPARE(Form()->CurrentTool, Tool::kPen);
+    QCOMPARE(window_->size(), firstRunSize);
+    QVERIFY(window_->findChild<QToolBar*>("ToolBar")->isVisible());
+  }
+
+  // Each dialog starts in the folder it last went to, else the document's,
+  // else the pictures or home folder; Export proposes the document's name
+  // with ".txt". The folders last into the next window.
+  void dialogsStartInTheRememberedFolder() {
+    const QString a = File("a");
+    const QString b = File("b");
+    QVERIFY(QDir().mkpath(a) && QDir().mkpath(b));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString firstRun = !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+
+    MakePicture();
+    savePath_ = a + "/sprite.png";
+    QVERIFY(window_->SaveAs());
+    savePath_ = b + "/out.txt";
+    QVERIFY(window_->ExportStatement());  // no export folder yet: the document's
+    QVERIFY(window_->ExportStatement());  // the one it went to
+    savePath_ = b + "/colours.gpl";
+    window_->ExportPaletteAction->trigger();
+    window_->ImportPaletteAction->trigger();
+    savePath_ = a + "/sprite.png";
+    window_->OpenAction->trigger();
+    QVERIFY(window_->SaveAs());
+    QCOMPARE(dialogStarts_, QStringList({firstRun, a + "/sprite.txt", b + "/sprite.txt", a, b, a, a + "/sprite.png"}));
+
+    QVERIFY(TryClose());
+    NewWindow();
+    dialogStarts_.clear();
+    savePath_.clear();  // every dialog cancelled
+    window_->OpenAction->trigger();
+    window_->SaveAsAction->trigger();
+    window_->ExportAction->trigger();
+    window_->ImportPaletteAction->trigger();
+    QCOMPARE(dialogStarts_, QStringList({a, a, b + "/Untitled.txt", b}));
+
+    // A remembered folder that is gone: the next in line.
+    QVERIFY(QDir(b).removeRecursively());
+    dialogStarts_.clear();
+    window_->ExportAction->trigger();
+    QCOMPARE(dialogStarts_, QStringList{firstRun + "/Untitled.txt"});
+  }
+
+  // The colours cannot be saved at close: the report names the file and the
+  // reason, and the question follows.
+  void aFailedColourSaveNamesTheFile() {
+    QVERIFY(QDir().mkpath(SettingsPath()));  // a folder where the file goes
+    yes_ = false;
+    QVERIFY(!TryClose());
+    QCOMPARE(reports_, QStringList{"Cannot save the swatch colours to " + SettingsPath() + ": Is a directory."});
+    QCOMPARE(questions_, QStringList{"Close without saving the colours?"});
+    reports_.clear();
+    yes_ = true;
+    QVERIFY(TryClose());
+    reports_.clear();
+    QVERIFY(QDir(SettingsPath()).removeRecursively());
   }
 
   // Closing with unsaved changes asks first: Cancel keeps the window, Discard

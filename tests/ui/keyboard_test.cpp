@@ -87,8 +87,10 @@ class KeyboardTest : public QObject {
     reports_.clear();
     saveDialogs_ = 0;
     window_ = std::make_unique<EditorWindow>();
-    window_->Dialogs.open = [](QWidget*, const QString&, const QStringList&) { return std::optional<QString>(); };
-    window_->Dialogs.save = [this](QWidget*, const QString&, const QStringList&, QString*) {
+    window_->Dialogs.open = [](QWidget*, const QString&, const QString&, const QStringList&) {
+      return std::optional<QString>();
+    };
+    window_->Dialogs.save = [this](QWidget*, const QString&, const QString&, const QStringList&, QString*) {
       ++saveDialogs_;
       return std::optional<QString>();
     };

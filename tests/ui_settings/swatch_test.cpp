@@ -85,6 +85,11 @@ class SwatchTest : public QObject {
   std::optional<ColorValue> dialogAnswer_;
 
   QString IniPath() const { return config_->path() + QStringLiteral("/Quorvane/Ostravel/Tilvenna.ini"); }
+  // The report of a close that could not save the colours: the file and the
+  // reason, never the wording of a registry.
+  QString CannotSave(const QString& reason) const {
+    return "Cannot save the swatch colours to " + IniPath() + ": " + reason + ".";
+  }
 
   void WriteIni(const QByteArray& bytes) {
     QVERIFY(QDir().mkpath(config_->path() + QStringLiteral("/Quorvane/Ostravel")));
@@ -289,7 +294,7 @@ class SwatchTest : public QObject {
 
     QVERIFY(!form_->close());
     QVERIFY(form_->isVisible());
-    QCOMPARE(reports_, QStringList{QStringLiteral("Failed to create key Colors.")});
+    QCOMPARE(reports_, QStringList{CannotSave(QStringLiteral("Not a directory"))});
     QCOMPARE(questions_, QStringList{kCloseQuestion});  // answered No
     QVERIFY(!form_->close());
     QCOMPARE(reports_.size(), 2);
@@ -306,14 +311,15 @@ class SwatchTest : public QObject {
   // and leaves whatever stood in the way as it was.
   void aFailedSaveAnsweredNoThenYes_data() {
     QTest::addColumn<QString>("obstacle");
-    QTest::addColumn<QString>("report");
-    QTest::newRow("a file where the folder goes") << "file for folder" << "Failed to create key Colors.";
-    QTest::newRow("a folder where the file goes") << "folder for file" << "Failed to create key Colors.";
-    QTest::newRow("a full disk") << "full disk" << "Failed to set data for 'panel0'";  // no full stop after a quote
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file where the folder goes") << "file for folder" << "Not a directory";
+    QTest::newRow("a folder where the file goes") << "folder for file" << "Is a directory";
+    QTest::newRow("a full disk") << "full disk" << "File too large";
   }
   void aFailedSaveAnsweredNoThenYes() {
     QFETCH(QString, obstacle);
-    QFETCH(QString, report);
+    QFETCH(QString, reason);
+    const QString report = CannotSave(reason);
     const QString folderPath = config_->path() + QStringLiteral("/Quorvane");
     const QByteArray oldFile = "[Colors]\npanel0=1\n";
     if (obstacle == "file for folder") {
@@ -379,7 +385,7 @@ class SwatchTest : public QObject {
 
     answerYes_ = true;
     QVERIFY(form_->close());
-    QCOMPARE(reports_, QStringList{"The colours were not saved: " + IniPath() + " could not be read."});
+    QCOMPARE(reports_, QStringList{CannotSave("the file could not be read, so it is kept as it is")});
     QCOMPARE(questions_, QStringList{kCloseQuestion});
     struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(IniPath()).constData(), &info), 0);

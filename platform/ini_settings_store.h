@@ -1,19 +1,22 @@
 #pragma once
-// The settings store of systems without a registry (the interface is in
-// platform/settings_store.h): a key is an ini file in the user's
+// The settings store as an ini file (the interface is in
+// platform/settings_store.h), the editor's store everywhere but on Windows,
+// which keeps its settings in the registry (registry_settings_store.h); it
+// builds on every system all the same. A key is an ini file in the user's
 // configuration folder; the key "Quorvane/Ostravel/Tilvenna" is the file
 // ${XDG_CONFIG_HOME:-$HOME/.config}/Quorvane/Ostravel/Tilvenna.ini, a section
 // is a "[Colors]" group and a value a "panel0=128" line.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/failure.h"
+#include "platform/ini_text.h"
 #include "platform/settings_store.h"
-#include "ui/ini_text.h"
 
 namespace tessaline {
 
@@ -43,7 +46,11 @@ class IniSettingsStore final : public SettingsStore {
   std::string ReadString(std::string_view section, std::string_view name,
                          std::string_view defaultValue) const override;
   void WriteString(std::string_view section, std::string_view name, std::string_view value) override;
+  // One save for all of them.
+  void WriteStrings(std::span<const SettingsValue> values) override;
   void Release() override;
+  // The open key's file.
+  std::string Location() const override { return path_; }
 
   // The open key's file; empty while no key is open. When it is a symbolic
   // link (a dotfile manager's, say), a write replaces the file the link
@@ -51,8 +58,6 @@ class IniSettingsStore final : public SettingsStore {
   const std::string& FilePath() const { return path_; }
 
  private:
-  void WriteText(std::string_view section, std::string_view name, const std::string& text);
-
   std::string folder_;
   std::string path_;
   // What the reads give: the file's text as read at Open, or as last saved.

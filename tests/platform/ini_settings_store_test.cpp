@@ -1,4 +1,4 @@
-#include "ui/settings_store.h"
+#include "platform/ini_settings_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/failure.h"
-#include "ui/ini_text.h"
+#include "platform/ini_text.h"
 
 namespace tessaline {
 namespace {
@@ -160,6 +160,7 @@ class StoreTest : public ::testing::Test {
 TEST_F(StoreTest, FirstSaveCreatesTheFileAndTheNextOpenReadsItBack) {
   IniSettingsStore store = OpenStore();
   EXPECT_EQ(store.FilePath(), File().string());
+  EXPECT_EQ(store.Location(), File().string());
   EXPECT_FALSE(fs::exists(File()));  // opening alone writes nothing
   EXPECT_EQ(store.ReadInteger("Colors", "panel0", 0x80), 0x80);
 
@@ -295,8 +296,9 @@ TEST_F(StoreTest, AFileAtTheSizeLimitIsReadButNotMadeLarger) {
   full.replace(0, head.size(), "[Colors]\npanel2=128\n;");
   EXPECT_TRUE(ReadWhole(File()) == full);
 
-  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel2", 32768); }), "Failed to set data for 'panel2'");
-  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Other", "x", 1); }), "Failed to create key Other");
+  const std::string tooLarge = "The file would grow past 1 MiB, more than is read back";
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel2", 32768); }), tooLarge);
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Other", "x", 1); }), tooLarge);
   EXPECT_TRUE(ReadWhole(File()) == full);
   EXPECT_EQ(store.ReadInteger("Colors", "panel2", 0), 128);
 }
@@ -370,7 +372,7 @@ TEST_F(StoreTest, AFolderWhereTheFileShouldBeReadsAsDefaultsAndFailsToSave) {
   fs::create_directories(File());
   IniSettingsStore store = OpenStore();
   EXPECT_EQ(store.ReadInteger("Colors", "panel0", 5), 5);
-  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 1); }), "Failed to create key Colors");
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 1); }), "Is a directory");
 }
 
 TEST_F(StoreTest, SavingKeepsWhateverElseTheFileHolds) {
@@ -389,9 +391,9 @@ TEST_F(StoreTest, ASaveIntoAFolderThatCannotBeMadeFailsAndCanBeRetried) {
   WriteWhole(Root() / "Quorvane", "not a folder");
   IniSettingsStore store = OpenStore();
   EXPECT_EQ(store.ReadInteger("Colors", "panel0", 3), 3);
-  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 1); }), "Failed to create key Colors");
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 1); }), "Not a directory");
   // The failed write left nothing behind, so a retry fails the same way...
-  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 1); }), "Failed to create key Colors");
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 1); }), "Not a directory");
   EXPECT_EQ(store.ReadInteger("Colors", "panel0", 3), 3);
 
   // ...until the obstacle is gone.
@@ -417,7 +419,7 @@ TEST_F(StoreTest, ASaveThatFailsPartWayLeavesTheOldFileIntact) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
 
-  EXPECT_EQ(message, "Failed to set data for 'panel1'");
+  EXPECT_EQ(message, "File too large");
   EXPECT_EQ(ReadWhole(File()), old);
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(File().parent_path())) ++entries;
@@ -428,13 +430,30 @@ TEST_F(StoreTest, ASaveThatFailsPartWayLeavesTheOldFileIntact) {
   EXPECT_EQ(ReadWhole(File()), "[Colors]\npanel0=128\npanel1=255\n");
 }
 
+// Several values in one save: all of them or, when the file would grow
+// past the limit, none.
+TEST_F(StoreTest, SeveralValuesAreSavedTogetherOrNotAtAll) {
+  WriteWhole(File(), "; mine\n[View]\nzoom=3\n");
+  IniSettingsStore store = OpenStore();
+  const SettingsValue values[] = {{"View", "zoom", "7"}, {"Folders", "open", "/tmp/a b"}, {"View", "tool", "line"}};
+  store.WriteStrings(values);
+  EXPECT_EQ(ReadWhole(File()), "; mine\n[View]\nzoom=7\ntool=line\n[Folders]\nopen=/tmp/a b\n");
+  EXPECT_EQ(store.ReadString("Folders", "open", ""), "/tmp/a b");
+
+  const SettingsValue tooMuch[] = {{"View", "zoom", "9"}, {"View", "state", std::string(kMaxSettingsFileSize, 'A')}};
+  EXPECT_EQ(FailureOf([&] { store.WriteStrings(tooMuch); }), "The file would grow past 1 MiB, more than is read back");
+  EXPECT_EQ(ReadWhole(File()), "; mine\n[View]\nzoom=7\ntool=line\n[Folders]\nopen=/tmp/a b\n");
+  EXPECT_EQ(store.ReadInteger("View", "zoom", 0), 7);
+}
+
 TEST_F(StoreTest, AReleasedStoreReadsDefaultsAndRefusesWrites) {
   WriteWhole(File(), "[Colors]\npanel0=1\n");
   IniSettingsStore store = OpenStore();
   store.Release();
   EXPECT_EQ(store.FilePath(), "");
   EXPECT_EQ(store.ReadInteger("Colors", "panel0", 9), 9);
-  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 2); }), "Failed to create key Colors");
+  EXPECT_EQ(FailureOf([&] { store.WriteInteger("Colors", "panel0", 2); }), "No settings file is open");
+  EXPECT_EQ(store.Location(), "");
   EXPECT_EQ(ReadWhole(File()), "[Colors]\npanel0=1\n");
 }
 

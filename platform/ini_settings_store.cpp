@@ -1,41 +1,27 @@
-#include "ui/settings_store.h"
+#include "platform/ini_settings_store.h"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <span>
 #include <system_error>
 
 #include "core/failure.h"
 #include "core/int_text.h"
+#include "platform/atomic_file.h"
+#include "platform/files.h"
 
 namespace tessaline {
 namespace {
-
-// Closes a file descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and tells whether the system took everything written.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // What reading the settings file found.
 struct FileContents {
@@ -47,10 +33,54 @@ struct FileContents {
   std::string bytes;
 };
 
+#if defined(_WIN32)
+
+// Reads the file. A folder in the file's place counts as missing: it holds
+// nothing of ours, and no save can replace it anyway. Anything else that is
+// no regular file is not opened.
+FileContents ReadSettingsFile(const std::string& path) {
+  const FileContents unreadable{FileContents::kUnreadable, {}};
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), error);
+  if (status.type() == std::filesystem::file_type::not_found || std::filesystem::is_directory(status)) return {};
+  if (error || !std::filesystem::is_regular_file(status)) return unreadable;
+
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), &std::fclose);
+  if (!file) return errno == ENOENT ? FileContents{} : unreadable;
+  // Reads at most one byte past the limit, so a file that grows meanwhile
+  // still cannot make us take more.
+  FileContents read{FileContents::kRead, {}};
+  char chunk[64 * 1024];
+  while (read.bytes.size() <= kMaxSettingsFileSize) {
+    const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+    read.bytes.append(chunk, n);
+    if (n < sizeof chunk) return std::ferror(file.get()) ? unreadable : read;
+  }
+  return unreadable;
+}
+
+#else
+
+// Closes a file descriptor when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // Reads the file, never waiting: a pipe or a device put in the file's place
 // is turned away by its type before it is opened, and the open does not
 // block should one slip in between. A folder in the file's place counts as
-// missing: it holds nothing of ours, and no save can replace it anyway.
+// missing: it holds nothing of ours, and no save can replace it anyway. A
+// chain of symbolic links that never ends is unreadable.
 FileContents ReadSettingsFile(const std::string& path) {
   const FileContents unreadable{FileContents::kUnreadable, {}};
   struct stat info {};
@@ -80,64 +110,32 @@ FileContents ReadSettingsFile(const std::string& path) {
   return unreadable;
 }
 
-// The file a save replaces: `path` itself, or, when it is a symbolic link,
-// the file at the end of its links, so that the link survives the save.
-// Nothing for a chain of links too long to be followed (a loop).
-std::optional<std::string> FileBehindLinks(const std::string& path) {
-  constexpr int kMaxLinks = 40;  // as many as the system follows
-  std::filesystem::path current = path;
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    struct stat info {};
-    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current.string();
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::read_symlink(current, error);
-    if (error) return std::nullopt;
-    // A relative target is relative to the folder holding the link.
-    current = target.is_absolute() ? target : current.parent_path() / target;
-  }
-  return std::nullopt;
-}
+#endif
 
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Replaces the file with `text` in one step: the text goes to a temporary
-// file beside it, reaches the disk, and only then is renamed over the old
-// file, whose mode it takes. A failure at any point (the folder cannot be
-// made, the disk is full) leaves the old file as it was and no temporary
-// file behind. `path` is no symbolic link: renaming over one would put a
-// plain file in the link's place.
-bool SaveSettingsFile(const std::string& path, const std::string& text) {
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+// Replaces the file with `text` in one step, through symbolic links, as
+// every file the programs write (atomic_file.h): a failure at any point (the
+// folder cannot be made, the disk is full) leaves the old file as it was and
+// no temporary file behind. Throws Failure with the system's reason.
+void SaveSettingsFile(const std::string& path, const std::string& text) {
+  const std::filesystem::path folder = PathFromUtf8(path).parent_path();
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error || !std::filesystem::is_directory(folder, error)) return false;
-
-  std::string temporary = path + ".XXXXXX";
-  Fd fd(::mkstemp(temporary.data()));
-  if (fd.get() < 0) return false;
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);  // keep the old file's mode
-  const bool saved = WriteAll(fd.get(), text) && ::fsync(fd.get()) == 0 && fd.Close() &&
-                     ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!saved) {
-    ::unlink(temporary.c_str());
-    return false;
+  if (!folder.empty()) {
+    std::filesystem::create_directories(folder, error);
+    std::error_code ignored;
+    if (!error && !std::filesystem::is_directory(folder, ignored)) {
+      error = std::make_error_code(std::errc::not_a_directory);
+    }
   }
-  // The rename itself reaches the disk with the folder.
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
-  return true;
+  if (error) {
+    // As the system words it, without the full stop or line break some
+    // systems end it with.
+    std::string reason = error.message();
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n' || reason.back() == '\r')) {
+      reason.pop_back();
+    }
+    throw Failure(reason);
+  }
+  WriteFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace
@@ -181,36 +179,33 @@ std::string IniSettingsStore::ReadString(std::string_view section, std::string_v
 }
 
 void IniSettingsStore::WriteInteger(std::string_view section, std::string_view name, std::int32_t value) {
-  WriteText(section, name, std::to_string(value));
+  const SettingsValue one{section, name, std::to_string(value)};
+  WriteStrings({&one, 1});
 }
 
 void IniSettingsStore::WriteString(std::string_view section, std::string_view name, std::string_view value) {
-  WriteText(section, name, std::string(value));
+  const SettingsValue one{section, name, std::string(value)};
+  WriteStrings({&one, 1});
 }
 
-void IniSettingsStore::WriteText(std::string_view section, std::string_view name, const std::string& value) {
-  // A save that fails where the section was still missing failed to create
-  // it; one into an existing section failed to store the value.
-  const auto saveFailure = [&](bool creatingSection) {
-    return creatingSection ? Failure("Failed to create key " + std::string(section))
-                           : Failure("Failed to set data for '" + std::string(name) + "'");
-  };
-  if (path_.empty()) throw saveFailure(!text_.HasSection(section));
+void IniSettingsStore::WriteStrings(std::span<const SettingsValue> values) {
+  if (path_.empty()) throw Failure("No settings file is open");
 
   // The file as it is now, not as it was at Open: another program, or
   // another run of the editor, may have written into it since, and all of
   // that is kept. A file that cannot be read is kept whole.
-  const std::optional<std::string> file = FileBehindLinks(path_);
-  if (!file) throw UnreadableSettings(path_);
-  const FileContents contents = ReadSettingsFile(*file);
+  const FileContents contents = ReadSettingsFile(path_);
   if (contents.state == FileContents::kUnreadable) throw UnreadableSettings(path_);
 
   IniText changed(contents.bytes);
-  const bool creatingSection = !changed.HasSection(section);
-  changed.Set(section, name, value);
+  for (const SettingsValue& v : values) changed.Set(v.section, v.name, v.value);
   // A file grown past the limit could not be read back at the next start.
   const std::string text = changed.Text();
-  if (text.size() > kMaxSettingsFileSize || !SaveSettingsFile(*file, text)) throw saveFailure(creatingSection);
+  if (text.size() > kMaxSettingsFileSize) {
+    throw Failure("The file would grow past " + std::to_string(kMaxSettingsFileSize >> 20) +
+                  " MiB, more than is read back");
+  }
+  SaveSettingsFile(path_, text);
   text_ = std::move(changed);
 }
 

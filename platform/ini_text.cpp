@@ -1,4 +1,4 @@
-#include "ui/ini_text.h"
+#include "platform/ini_text.h"
 
 namespace tessaline {
 namespace {

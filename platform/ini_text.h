@@ -9,7 +9,7 @@
 // file holds survives a save. Section and value names compare without regard
 // to the case of ASCII letters, so a hand-written "[colors]" still counts.
 //
-// Plain C++ with no Qt: the file layer (settings_store.cpp) only moves bytes.
+// The file layer (ini_settings_store.cpp) only moves bytes.
 
 #include <cstddef>
 #include <optional>

@@ -1,0 +1,63 @@
+#pragma once
+// What the editor remembers of its window between runs, beside the swatch
+// colours and in the same store: the view in section [View] (the zoom, the
+// view toggles, the tool, and the window's place and that of its tool bar)
+// and in section [Folders] the folder each file dialog last went to.
+//
+// Plain values here, read and written by name; the window applies them at
+// start and collects them at close. What is read is checked: a value out of
+// range, an unknown tool or a damaged window state gives that value's
+// default, so a damaged file costs no more than the values it damaged.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/settings_store.h"
+
+namespace tessaline {
+
+inline constexpr int kRememberedZoomMin = 1;
+inline constexpr int kRememberedZoomMax = 20;
+inline constexpr int kRememberedZoomDefault = 6;
+
+// The tools as the file names them. They stay as they are whatever the menus
+// call the tools, so that a file written by one version reads in the next;
+// a new tool adds its name.
+inline constexpr std::array<std::string_view, 5> kToolNames = {"pen", "bucket", "line", "rectangle", "eyedropper"};
+inline constexpr std::string_view kDefaultToolName = "pen";
+
+// The file dialogs that remember their folder, each under its own name.
+enum class DialogKind { kOpen, kSave, kExport, kPalette };
+inline constexpr std::size_t kDialogKindCount = 4;
+
+struct EditorSettings {
+  int zoom = kRememberedZoomDefault;
+  bool grid = false;
+  bool checkerboard = false;
+  bool calculatorColors = false;
+  std::string tool = std::string(kDefaultToolName);
+  // The bytes of the window's geometry and of its docks' and tool bars'
+  // state, as the window system gives them (stored as base64 text); empty
+  // leaves the window at its layout's place and size.
+  std::string geometry;
+  std::string state;
+  // The folder each dialog (DialogKind) last went to; empty when none.
+  std::array<std::string, kDialogKindCount> folders;
+
+  std::string& Folder(DialogKind kind) { return folders[static_cast<std::size_t>(kind)]; }
+  const std::string& Folder(DialogKind kind) const { return folders[static_cast<std::size_t>(kind)]; }
+
+  friend bool operator==(const EditorSettings&, const EditorSettings&) = default;
+};
+
+// The remembered values; the defaults for what is missing or not valid.
+EditorSettings ReadEditorSettings(const SettingsStore& store);
+
+// Stores every value; what else the store holds stays. Throws what the
+// store's writes throw, at the first that fails. A folder whose name has a
+// line break, which a settings line cannot hold, is stored as none.
+void WriteEditorSettings(SettingsStore& store, const EditorSettings& settings);
+
+}  // namespace tessaline

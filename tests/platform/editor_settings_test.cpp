@@ -1,0 +1,198 @@
+#include "platform/editor_settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "platform/ini_settings_store.h"
+
+namespace tessaline {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kKey = "Quorvane/Ostravel/Tilvenna";
+
+class EditorSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tessaline-editor-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path File() const { return root_ / "Quorvane/Ostravel/Tilvenna.ini"; }
+
+  void WriteFile(std::string_view bytes) const {
+    fs::create_directories(File().parent_path());
+    std::ofstream out(File(), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::string ReadFile() const {
+    std::ifstream in(File(), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+
+  // As the window does at start: a store opened on the key, then read.
+  EditorSettings ReadBack() const {
+    IniSettingsStore store(root_.string());
+    store.Open(kKey);
+    return ReadEditorSettings(store);
+  }
+
+  void Write(const EditorSettings& settings) const {
+    IniSettingsStore store(root_.string());
+    store.Open(kKey);
+    WriteEditorSettings(store, settings);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(EditorSettingsTest, NoFileGivesTodaysDefaults) {
+  const EditorSettings read = ReadBack();
+  EXPECT_EQ(read, EditorSettings{});
+  EXPECT_EQ(read.zoom, 6);
+  EXPECT_EQ(read.tool, "pen");
+  EXPECT_TRUE(read.geometry.empty() && read.state.empty());
+  EXPECT_FALSE(fs::exists(File()));
+}
+
+// Everything written comes back as it was, beside the swatch colours, which
+// stay as they were.
+TEST_F(EditorSettingsTest, WhatIsWrittenIsReadBackAndTheColoursStay) {
+  WriteFile("[Colors]\npanel0=128\n");
+  EditorSettings settings;
+  settings.zoom = 20;
+  settings.grid = true;
+  settings.checkerboard = true;
+  settings.calculatorColors = true;
+  settings.tool = "eyedropper";
+  for (int b = 0; b < 256; ++b) settings.geometry += static_cast<char>(b);  // every byte, and a whole last group
+  settings.state = std::string("\0\xff\n\r=", 5);                           // a group of two bytes at the end
+  settings.Folder(DialogKind::kOpen) = "/home/u/pictures";
+  settings.Folder(DialogKind::kSave) = "/home/u/My Sprites/ünïcödé";
+  settings.Folder(DialogKind::kExport) = "/tmp/a=b; [c]";
+  settings.Folder(DialogKind::kPalette) = "";
+  Write(settings);
+  EXPECT_EQ(ReadBack(), settings);
+  const std::string text = ReadFile();
+  EXPECT_TRUE(text.starts_with("[Colors]\npanel0=128\n[View]\nzoom=20\ngrid=1\n")) << text;
+  EXPECT_NE(text.find("\ntool=eyedropper\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nstate=AP8KDT0=\n"), std::string::npos) << text;  // base64 text
+  EXPECT_NE(text.find("[Folders]\nopen=/home/u/pictures\n"), std::string::npos) << text;
+
+  // Each tool by its name, and a window state of each length a base64
+  // group can end with.
+  for (const std::string_view tool : kToolNames) {
+    for (std::size_t length = 0; length < 5; ++length) {
+      settings.tool = std::string(tool);
+      settings.geometry = std::string("\x01\x02\x03\x04\x05", length);
+      Write(settings);
+      EXPECT_EQ(ReadBack(), settings) << tool << " " << length;
+    }
+  }
+}
+
+// A line break would end the settings line and start another; such a
+// folder is not remembered, and the rest of the file stays intact.
+TEST_F(EditorSettingsTest, AFolderWithALineBreakIsStoredAsNone) {
+  EditorSettings settings;
+  settings.Folder(DialogKind::kOpen) = "/tmp/two\nlines";
+  settings.Folder(DialogKind::kSave) = "/tmp/cr\r";
+  settings.Folder(DialogKind::kExport) = "/tmp/fine";
+  Write(settings);
+  const EditorSettings read = ReadBack();
+  EXPECT_EQ(read.Folder(DialogKind::kOpen), "");
+  EXPECT_EQ(read.Folder(DialogKind::kSave), "");
+  EXPECT_EQ(read.Folder(DialogKind::kExport), "/tmp/fine");
+  EXPECT_EQ(ReadFile().find("lines"), std::string::npos);
+}
+
+// Each damaged value gives its own default and nothing else changes.
+TEST_F(EditorSettingsTest, DamagedValuesGiveTheirDefaults) {
+  struct Case {
+    std::string line;  // in [View]
+    std::function<void(EditorSettings&)> expect;
+  };
+  const auto unchanged = [](EditorSettings&) {};
+  const Case cases[] = {
+      {"zoom=0", unchanged},
+      {"zoom=21", unchanged},
+      {"zoom=-6", unchanged},
+      {"zoom=six", unchanged},
+      {"zoom=99999999999999999999", unchanged},
+      {"zoom=1", [](EditorSettings& s) { s.zoom = 1; }},
+      {"zoom=$14", [](EditorSettings& s) { s.zoom = 20; }},  // numbers as the size boxes read them
+      {"grid=2", unchanged},
+      {"grid=yes", unchanged},
+      {"grid=1", [](EditorSettings& s) { s.grid = true; }},
+      {"checkerboard=-1", unchanged},
+      {"calculatorColors=1", [](EditorSettings& s) { s.calculatorColors = true; }},
+      {"tool=brush", unchanged},
+      {"tool=Bucket", unchanged},  // names are exact
+      {"tool=", unchanged},
+      {"tool=bucket", [](EditorSettings& s) { s.tool = "bucket"; }},
+      {"geometry=not base64!", unchanged},
+      {"geometry=QUJD RA==", unchanged},  // a blank inside
+      {"geometry=QUJDRA=", unchanged},    // not whole groups
+      {"geometry=QU=DRA==", unchanged},   // a pad inside
+      {"geometry=QUJDR===", unchanged},   // three pads
+      {"geometry=" + std::string(100000, 'A'), unchanged},  // far longer than any window state
+      {"geometry=QUJDRA==", [](EditorSettings& s) { s.geometry = "ABCD"; }},
+      {"state=AAEC", [](EditorSettings& s) { s.state = std::string("\0\1\2", 3); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    WriteFile("[View]\n" + c.line + "\n");
+    EditorSettings expected;
+    c.expect(expected);
+    EXPECT_EQ(ReadBack(), expected);
+  }
+}
+
+TEST_F(EditorSettingsTest, AFileOfGarbageGivesTheDefaultsAndIsRepairedByWriting) {
+  std::mt19937 random(11);
+  std::string garbage(8192, '\0');
+  for (char& c : garbage) c = static_cast<char>(random());
+  // Damaged values among lines that are no settings at all.
+  WriteFile(garbage + "\n[View]\nzoom=7\x01\ntool=pen\x80\n" + garbage);
+  EXPECT_EQ(ReadBack(), EditorSettings{});
+
+  EditorSettings settings;
+  settings.zoom = 3;
+  settings.tool = "line";
+  Write(settings);
+  EXPECT_EQ(ReadBack(), settings);
+}
+
+// A store that cannot save says why; nothing is half written meanwhile
+// that the next start would misread.
+TEST_F(EditorSettingsTest, AWriteThatFailsThrowsTheStoresReason) {
+  fs::create_directories(File());  // a folder where the file should be
+  IniSettingsStore store(root_.string());
+  store.Open(kKey);
+  try {
+    WriteEditorSettings(store, EditorSettings{});
+    FAIL() << "a folder was written over";
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "Is a directory");
+  }
+  EXPECT_TRUE(fs::is_directory(File()));
+}
+
+}  // namespace
+}  // namespace tessaline
