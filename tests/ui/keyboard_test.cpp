@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,9 @@ class KeyboardTest : public QObject {
   void init() {
     reports_.clear();
     saveDialogs_ = 0;
+    // Each test starts as a first run: the last test's window saved its
+    // view (zoom, grid) when it closed.
+    QDir(config_.path() + "/Quorvane").removeRecursively();
     window_ = std::make_unique<EditorWindow>();
     window_->Dialogs.open = [](QWidget*, const QString&, const QString&, const QStringList&) {
       return std::optional<QString>();
