@@ -213,6 +213,8 @@ class TForm1 : public QWidget, public EditorState {
   // pens and the swatch colours.
   void SetUpKeyboardAccess();
   void UpdateControlTips();
+  // A size box's tooltip while it holds a good size.
+  static QString SizeBoxToolTip(SizeSide side);
   // The four swatches beside the zoom, then the sixteen.
   std::vector<SwatchPanel*> AllSwatches() const;
 

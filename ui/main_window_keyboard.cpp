@@ -15,6 +15,12 @@
 
 namespace tessaline {
 
+QString TForm1::SizeBoxToolTip(SizeSide side) {
+  return side == SizeSide::kWidth
+             ? tr("The picture's width in pixels, up to 8192 ($ or 0x before a hexadecimal number)")
+             : tr("The picture's height in pixels, up to 8192 ($ or 0x before a hexadecimal number)");
+}
+
 void TForm1::SetUpKeyboardAccess() {
   // The swatches made at start-up take their turn after the table's last
   // swatch, before Fill.
@@ -26,9 +32,9 @@ void TForm1::SetUpKeyboardAccess() {
   }
 
   Edit2->setAccessibleName(tr("Width"));
-  Edit2->setToolTip(tr("The picture's width in pixels, 1 to 8192 ($ or 0x before a hexadecimal number)"));
+  Edit2->setToolTip(SizeBoxToolTip(SizeSide::kWidth));
   Edit1->setAccessibleName(tr("Height"));
-  Edit1->setToolTip(tr("The picture's height in pixels, 1 to 8192 ($ or 0x before a hexadecimal number)"));
+  Edit1->setToolTip(SizeBoxToolTip(SizeSide::kHeight));
   TrackBar1->setAccessibleName(tr("Zoom"));
   ScrollBox1->setAccessibleName(tr("Picture"));
   Image1->setAccessibleName(tr("Picture"));

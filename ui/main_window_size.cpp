@@ -97,7 +97,7 @@ void TForm1::ShowSizeProblems() {
     const QString text = problem ? QString::fromStdString(*problem) : QString();
     const QString frame = problem ? kProblemFrame : QString();
     if (box->styleSheet() != frame) box->setStyleSheet(frame);
-    box->setToolTip(text);
+    box->setToolTip(problem ? text : SizeBoxToolTip(side));
     if (first.isEmpty()) first = text;
   }
   if (first == sizeProblem_) return;

@@ -333,6 +333,11 @@ class KeyboardTest : public QObject {
     QVERIFY(named > 30);  // the swatches and all
     for (QWidget* box : {static_cast<QWidget*>(Form()->Edit1), static_cast<QWidget*>(Form()->Edit2)})
       QVERIFY(box->toolTip().contains("8192"));
+    // A bad size takes the box's tooltip for its reason, and gives it back.
+    Form()->Edit2->setText("abc");
+    QCOMPARE(Form()->Edit2->toolTip(), QString("The width is not a number"));
+    Form()->Edit2->setText("12");
+    QCOMPARE(Form()->Edit2->toolTip(), TForm1::SizeBoxToolTip(SizeSide::kWidth));
 
     QCOMPARE(Form()->TrackBar1->toolTip(), QString("Zoom: 6 screen pixels a picture pixel"));
     Form()->TrackBar1->setValue(9);
