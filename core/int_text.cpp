@@ -12,46 +12,49 @@ int HexDigitValue(char c) {
 
 }  // namespace
 
-std::optional<std::int32_t> TextToInt(std::string_view text) {
+std::optional<NumberForm> ReadNumberForm(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && static_cast<unsigned char>(text[i]) <= 32) ++i;
-  bool negative = false;
+  NumberForm form;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
+    form.negative = text[i] == '-';
     ++i;
   }
-
-  bool hex = false;
   if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-    hex = true;
+    form.hex = true;
     ++i;
   } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-    hex = true;
+    form.hex = true;
     i += 2;
   }
+  form.digits = text.substr(i);
+  if (form.digits.empty()) return std::nullopt;  // no digits at all
+  for (const char c : form.digits) {
+    if (form.hex ? HexDigitValue(c) < 0 : (c < '0' || c > '9')) return std::nullopt;
+  }
+  return form;
+}
 
-  if (i == text.size()) return std::nullopt;  // no digits at all
+std::optional<std::int32_t> TextToInt(std::string_view text) {
+  const std::optional<NumberForm> form = ReadNumberForm(text);
+  if (!form) return std::nullopt;
   std::uint64_t value = 0;
-  if (hex) {
-    for (; i < text.size(); ++i) {
-      const int d = HexDigitValue(text[i]);
-      if (d < 0) return std::nullopt;
-      value = value * 16 + static_cast<unsigned>(d);
+  if (form->hex) {
+    for (const char c : form->digits) {
+      value = value * 16 + static_cast<unsigned>(HexDigitValue(c));
       if (value > 0xFFFFFFFFu) return std::nullopt;
     }
-    const auto bits = static_cast<std::uint32_t>(negative ? 0u - value : value);
+    const auto bits = static_cast<std::uint32_t>(form->negative ? 0u - value : value);
     return static_cast<std::int32_t>(bits);
   }
 
-  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return std::nullopt;
+  const std::uint64_t limit = form->negative ? 2147483648u : 2147483647u;
+  for (const char c : form->digits) {
     value = value * 10 + static_cast<unsigned>(c - '0');
     if (value > limit) return std::nullopt;
   }
-  return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value))
-                  : static_cast<std::int32_t>(value);
+  return form->negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(value))
+                        : static_cast<std::int32_t>(value);
 }
 
 }  // namespace tessaline

@@ -14,4 +14,14 @@ namespace tessaline {
 
 std::optional<std::int32_t> TextToInt(std::string_view text);
 
+// The text's form as TextToInt reads it, whatever the size of its value:
+// the sign, the base, and the digits (all of the base's). None when the
+// text is not written as a number.
+struct NumberForm {
+  bool negative = false;
+  bool hex = false;
+  std::string_view digits;
+};
+std::optional<NumberForm> ReadNumberForm(std::string_view text);
+
 }  // namespace tessaline

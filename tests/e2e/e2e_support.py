@@ -3,7 +3,10 @@ and the editor's window found and clicked."""
 
 import os
 import select
+import shutil
 import subprocess
+import sys
+import tempfile
 import time
 
 # The main window's title names the document ("Untitled - Tessaline"); a
@@ -112,3 +115,34 @@ def click_until_clipboard(window, env, layout_x, layout_y):
                 return got
             time.sleep(0.2)
     return None
+
+
+def run_session(test):
+    """Runs test(folder, start): `folder` is a scratch folder of the test's
+    own (the editor's home and settings too), start(args) starts Xvfb and
+    the editor with `args` on it and returns (env, window) once the window
+    shows. Returns the test's exit status, or 1 with the reason printed when
+    it fails on a time-out or a RuntimeError. The editor, the X server and
+    the folder are ended whatever happens."""
+    processes = []
+    folder = tempfile.mkdtemp(prefix="tessaline-e2e-")
+
+    def start(args):
+        xvfb, display = start_xvfb()
+        processes.append(xvfb)
+        env = env_for(display, folder)
+        editor = subprocess.Popen(args, env=env, stdin=subprocess.DEVNULL)
+        processes.append(editor)
+        window = find_window(editor, env)
+        time.sleep(0.5)  # let the first paint settle before clicking
+        return env, window
+
+    try:
+        return test(folder, start)
+    except (RuntimeError, subprocess.TimeoutExpired) as failure:
+        print("end-to-end test failed:", failure, file=sys.stderr)
+        return 1
+    finally:
+        for process in reversed(processes):
+            stop(process)
+        shutil.rmtree(folder, ignore_errors=True)

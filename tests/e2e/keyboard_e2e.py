@@ -19,11 +19,10 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 import e2e_support
-from e2e_support import env_for, find_window, read_clipboard, run, start_xvfb, stop, wait_for
+from e2e_support import read_clipboard, run, run_session, wait_for
 
 BUTTON2_CENTRE = (320 + 241 // 2, 8 + 41 // 2)  # "Get DIMGROB From Picture"
 MEMO = (300, 470)
@@ -102,68 +101,57 @@ def main():
         if shutil.which(tool) is None:
             print(f"missing {tool} (script/setup installs it)", file=sys.stderr)
             return 1
+    return run_session(lambda folder, start: keyboard_after_mouse(folder, start, editor_path, converter))
 
-    xvfb = editor = None
-    runtime_dir = tempfile.mkdtemp(prefix="tessaline-e2e-")
-    try:
-        xvfb, display = start_xvfb()
-        env = env_for(display, runtime_dir)
-        editor = subprocess.Popen([editor_path], env=env, stdin=subprocess.DEVNULL)
-        window = find_window(editor, env)
-        time.sleep(0.5)
 
-        # The focus in the text area first: a tool key would be typed there
-        # if the click on the picture left it so.
-        move(window, env, MEMO)
-        xdotool(env, "click", 1)
-        time.sleep(0.3)
-        # View > Zoom In from the text area, up to the largest zoom.
-        for _ in range(20 - 6):
-            xdotool(env, "key", "ctrl+equal")
-        time.sleep(0.3)
+def keyboard_after_mouse(folder, start, editor_path, converter):
+    env, window = start([editor_path])
 
-        # 1. Click the picture, press L, drag from (1, 1) to (8, 1).
-        move(window, env, pixel_point(5, 6))
-        xdotool(env, "click", 1)
-        time.sleep(0.3)
-        xdotool(env, "key", "l")
-        time.sleep(0.3)
-        move(window, env, pixel_point(1, 1))
-        xdotool(env, "mousedown", 1)
-        for x in range(2, 9):
-            move(window, env, pixel_point(x, 1))
-            time.sleep(0.05)
-        xdotool(env, "mouseup", 1)
-        time.sleep(0.3)
-        drawn = black_pixels(statement_picture(window, env, converter, runtime_dir))
-        line = {(x, 1) for x in range(1, 9)}
-        if drawn != line | {(5, 6)}:
-            print("after the click, L and the drag, the black pixels are", sorted(drawn), file=sys.stderr)
-            return 1
+    # The focus in the text area first: a tool key would be typed there if
+    # the click on the picture left it so.
+    move(window, env, MEMO)
+    xdotool(env, "click", 1)
+    time.sleep(0.3)
+    # View > Zoom In from the text area, up to the largest zoom.
+    for _ in range(20 - 6):
+        xdotool(env, "key", "ctrl+equal")
+    time.sleep(0.3)
 
-        # 2. Get DIMGROB gave the text area the focus; Ctrl+Z undoes the line.
-        xdotool(env, "key", "ctrl+z")
-        time.sleep(0.3)
-        after_undo = black_pixels(statement_picture(window, env, converter, runtime_dir))
-        if after_undo != {(5, 6)}:
-            print("after Ctrl+Z in the text area, the black pixels are", sorted(after_undo), file=sys.stderr)
-            return 1
-
-        # 3. Ctrl+Shift+S opens Save As.
-        xdotool(env, "key", "ctrl+shift+s")
-        wait_for("the Save As dialog",
-                 lambda: run(["xdotool", "search", "--onlyvisible", "--name", "^Save As$"], env).stdout.split(), 10)
-        xdotool(env, "key", "Escape")
-        print("a click gave the picture the keys, Ctrl+Z in the text area undid the line, "
-              "Ctrl+Shift+S opened Save As")
-        return 0
-    except (RuntimeError, subprocess.TimeoutExpired) as failure:
-        print("end-to-end test failed:", failure, file=sys.stderr)
+    # 1. Click the picture, press L, drag from (1, 1) to (8, 1).
+    move(window, env, pixel_point(5, 6))
+    xdotool(env, "click", 1)
+    time.sleep(0.3)
+    xdotool(env, "key", "l")
+    time.sleep(0.3)
+    move(window, env, pixel_point(1, 1))
+    xdotool(env, "mousedown", 1)
+    for x in range(2, 9):
+        move(window, env, pixel_point(x, 1))
+        time.sleep(0.05)
+    xdotool(env, "mouseup", 1)
+    time.sleep(0.3)
+    drawn = black_pixels(statement_picture(window, env, converter, folder))
+    line = {(x, 1) for x in range(1, 9)}
+    if drawn != line | {(5, 6)}:
+        print("after the click, L and the drag, the black pixels are", sorted(drawn), file=sys.stderr)
         return 1
-    finally:
-        stop(editor)
-        stop(xvfb)
-        shutil.rmtree(runtime_dir, ignore_errors=True)
+
+    # 2. Get DIMGROB gave the text area the focus; Ctrl+Z undoes the line.
+    xdotool(env, "key", "ctrl+z")
+    time.sleep(0.3)
+    after_undo = black_pixels(statement_picture(window, env, converter, folder))
+    if after_undo != {(5, 6)}:
+        print("after Ctrl+Z in the text area, the black pixels are", sorted(after_undo), file=sys.stderr)
+        return 1
+
+    # 3. Ctrl+Shift+S opens Save As.
+    xdotool(env, "key", "ctrl+shift+s")
+    wait_for("the Save As dialog",
+             lambda: run(["xdotool", "search", "--onlyvisible", "--name", "^Save As$"], env).stdout.split(), 10)
+    xdotool(env, "key", "Escape")
+    print("a click gave the picture the keys, Ctrl+Z in the text area undid the line, "
+          "Ctrl+Shift+S opened Save As")
+    return 0
 
 
 if __name__ == "__main__":

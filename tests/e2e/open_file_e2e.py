@@ -9,15 +9,11 @@ PNG's size.
 """
 
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
-import time
 import zlib
 
-from e2e_support import click_until_clipboard, env_for, find_window, start_xvfb, stop
+from e2e_support import click_until_clipboard, run_session
 
 BUTTON2_CENTRE = (320 + 241 // 2, 8 + 41 // 2)  # "Get DIMGROB From Picture"
 
@@ -35,29 +31,19 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    xvfb = editor = None
-    runtime_dir = tempfile.mkdtemp(prefix="tessaline-e2e-")
-    try:
-        picture = os.path.join(runtime_dir, "three by two.png")
+
+    def test(folder, start):
+        picture = os.path.join(folder, "three by two.png")
         write_png(picture, 3, 2)
-        xvfb, display = start_xvfb()
-        env = env_for(display, runtime_dir)
-        editor = subprocess.Popen([sys.argv[1], picture], env=env, stdin=subprocess.DEVNULL)
-        window = find_window(editor, env)
-        time.sleep(0.5)
+        env, window = start([sys.argv[1], picture])
         got = click_until_clipboard(window, env, *BUTTON2_CENTRE)
         if not got or not got.startswith("DIMGROB_P(G?, 3, 2, {"):
             print("clipboard after the click:", repr(got), file=sys.stderr)
             return 1
         print("the picture named on the command line was opened")
         return 0
-    except (RuntimeError, subprocess.TimeoutExpired) as failure:
-        print("end-to-end test failed:", failure, file=sys.stderr)
-        return 1
-    finally:
-        stop(editor)
-        stop(xvfb)
-        shutil.rmtree(runtime_dir, ignore_errors=True)
+
+    return run_session(test)
 
 
 if __name__ == "__main__":
