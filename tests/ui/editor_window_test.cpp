@@ -532,14 +532,17 @@ class EditorWindowTest : public QObject {
     TypeInto(box, text);
     QVERIFY(framedRed(box));
     QVERIFY(!framedRed(other));
+    // The other box keeps its own tooltip, which says what it takes.
+    const SizeSide side = width ? SizeSide::kWidth : SizeSide::kHeight;
+    const SizeSide otherSide = width ? SizeSide::kHeight : SizeSide::kWidth;
     QCOMPARE(box->toolTip(), problem);
-    QCOMPARE(other->toolTip(), QString());
+    QCOMPARE(other->toolTip(), TForm1::SizeBoxToolTip(otherSide));
     QCOMPARE(window_->statusBar()->currentMessage(), problem);
     QCOMPARE(QSize(Pic().GetWidth(), Pic().GetHeight()), width ? QSize(kept, 10) : QSize(10, kept));
     // Hexadecimal is a size as ever.
     TypeInto(box, "$C");
     QVERIFY(!framedRed(box));
-    QCOMPARE(box->toolTip(), QString());
+    QCOMPARE(box->toolTip(), TForm1::SizeBoxToolTip(side));
     QCOMPARE(window_->statusBar()->currentMessage(), QString());
     QCOMPARE(width ? Pic().GetWidth() : Pic().GetHeight(), 12);
   }
