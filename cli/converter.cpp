@@ -79,7 +79,9 @@ struct UsageError {
   std::string message;
 };
 
-// A failure that belongs to another file than the input (the output).
+// A failure that belongs to another file than the input (the output). A
+// message that names its file itself ("OUT is read-only", as cp words it)
+// comes with no file.
 struct FileFailure {
   std::string file;
   std::string message;
@@ -150,10 +152,45 @@ std::string StatementFileIn(std::string_view folder, std::string_view path) {
   return file.append(name).append(".txt");
 }
 
-// -o DIR for dimgrob and icon: DIR must be a folder that exists, and no two
+std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+
+// No output may replace an input, under whatever name or link it is
+// reached: `-o .` would otherwise write pic.txt's statement over a BMP
+// named pic.txt, and a hard link to an input is that input too. Only
+// outputs that exist can be inputs; checked before anything is read or
+// written.
+class InputFiles {
+ public:
+  explicit InputFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+      const std::optional<FileIdentity> identity = path == "-" ? IdentityOfStandardInput() : IdentityOf(path);
+      if (identity) inputs_.emplace(*identity, &path);
+    }
+  }
+
+  void CheckIsNone(const std::string& output) const {
+    if (inputs_.empty()) return;
+    const std::optional<FileIdentity> identity = IdentityOf(output);
+    if (!identity) return;
+    if (const auto input = inputs_.find(*identity); input != inputs_.end()) {
+      throw UsageError{"'" + output + "' is the same file as the input '" + DisplayName(*input->second) +
+                       "': an output never replaces an input"};
+    }
+  }
+
+ private:
+  struct Less {
+    bool operator()(const FileIdentity& a, const FileIdentity& b) const {
+      return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
+    }
+  };
+  std::map<FileIdentity, const std::string*, Less> inputs_;
+};
+
+// -o DIR for dimgrob and icon: DIR must be a folder that exists, no two
 // inputs may give the same statement file, so that a later input never
-// replaces an earlier one's file. All of it is checked before anything is
-// read or written.
+// replaces an earlier one's file, and no statement file may be an input.
+// All of it is checked before anything is read or written.
 void CheckStatementFiles(const Options& options) {
   const std::string& folder = *options.output;
   std::error_code error;
@@ -173,6 +210,8 @@ void CheckStatementFiles(const Options& options) {
       throw UsageError{"'" + *at->second + "' and '" + path + "' would both be written to '" + at->first + "'"};
     }
   }
+  const InputFiles inputs(options.operands);
+  for (const auto& [file, path] : inputOf) inputs.CheckIsNone(file);
 }
 
 Options ParseArguments(int argc, char** argv) {
@@ -224,6 +263,7 @@ Options ParseArguments(int argc, char** argv) {
     if (!options.output || options.output->empty()) throw UsageError{"image needs -o OUT"};
     if (options.transparent || options.crlf) throw UsageError{"image takes no --transparent or --crlf"};
     if (named) throw UsageError{"image takes no --name"};
+    InputFiles(options.operands).CheckIsNone(*options.output);
     return options;
   }
   if (c == "icon" && options.crlf) throw UsageError{"icon takes no --crlf"};
@@ -265,8 +305,6 @@ OutputKind OutputKindOf(const std::string& path) {
 void WriteStdout(std::string_view text) {
   if (const int error = WriteStandardOutput(text); error != 0) throw StandardOutputFailure{std::strerror(error)};
 }
-
-std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
 // The whole input file. An empty one is bad input for every command: the
 // core reads an empty file as a picture without pixels (the editor's load
@@ -380,6 +418,8 @@ void Image(const Options& options) {
   }
   try {
     WriteFileAtomically(*options.output, out);
+  } catch (const ReadOnlyFile& f) {
+    throw FileFailure{"", f.what()};
   } catch (const Failure& f) {
     throw FileFailure{*options.output, f.what()};
   }
@@ -536,6 +576,8 @@ bool WriteStatementFiles(const Options& options, Converter convert) {
             throw;
           }
         });
+      } catch (const ReadOnlyFile& f) {
+        throw FileFailure{"", f.what()};  // found before the input was read
       } catch (const Failure& f) {
         if (inputFailure) std::rethrow_exception(inputFailure);
         throw FileFailure{file, f.what()};

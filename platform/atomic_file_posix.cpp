@@ -228,6 +228,11 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
   if (::stat(target.c_str(), &existing) == 0) {
     if (S_ISDIR(existing.st_mode)) throw Failure(std::strerror(EISDIR));
     if (!S_ISREG(existing.st_mode)) throw Failure("Not a regular file");
+    // Asked with the effective ids, those the write itself would be
+    // judged by; the system knows about root, ACLs and read-only mounts.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS)) {
+      throw ReadOnlyFile(path);
+    }
     mode = existing.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);

@@ -7,7 +7,8 @@
 //
 // What differs from other systems: symbolic links are replaced, not
 // followed (they are rare on Windows and need rights to make); a new file
-// takes the folder's permissions, a replaced file loses its own; and
+// takes the folder's permissions, a replaced file loses its own, and the
+// read-only attribute is what makes a file read-only; and
 // Ctrl+C or closing the console removes the temporary file, as the
 // signals do elsewhere.
 
@@ -94,6 +95,13 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
       !std::filesystem::is_symlink(status)) {
     throw Failure("Not a regular file");
+  }
+  // MoveFileExW would refuse to replace it too, but only as "access
+  // denied", after the whole file was written beside it.
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    throw ReadOnlyFile(path);
   }
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = L".";

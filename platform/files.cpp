@@ -10,6 +10,7 @@
 
 #include "platform/wide_text.h"
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -23,6 +24,38 @@ std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesyst
 
 std::FILE* OpenFile(const std::string& utf8, const char* mode) {
   return ::_wfopen(WideFromUtf8(utf8).c_str(), WideFromUtf8(mode).c_str());
+}
+
+namespace {
+
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !::GetFileInformationByHandle(handle, &info)) {
+    return std::nullopt;
+  }
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      std::uint64_t{info.nFileIndexHigh} << 32 | std::uint64_t{info.nFileIndexLow}};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const std::string& utf8) {
+  // No access asked for, only attributes: a file open elsewhere, or one
+  // the user may not read, still tells who it is. The backup flag lets a
+  // folder be opened too.
+  const HANDLE handle = ::CreateFileW(WideFromUtf8(utf8).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity = IdentityOfHandle(handle);
+  ::CloseHandle(handle);
+  return identity;
+}
+
+std::optional<FileIdentity> IdentityOfStandardInput() {
+  const HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+  return IdentityOfHandle(handle);
 }
 
 int WriteStandardOutput(std::string_view bytes) {
@@ -60,6 +93,18 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 std::filesystem::path PathFromUtf8(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
 
 std::FILE* OpenFile(const std::string& utf8, const char* mode) { return std::fopen(utf8.c_str(), mode); }
+
+std::optional<FileIdentity> IdentityOf(const std::string& utf8) {
+  struct stat st {};
+  if (::stat(utf8.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileIdentity> IdentityOfStandardInput() {
+  struct stat st {};
+  if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
 
 int WriteStandardOutput(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -5,8 +5,10 @@
 // streams carry bytes unchanged (Windows would otherwise turn each LF into
 // CR LF on the way out and stop reading input at a 0x1A byte).
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,22 @@ std::filesystem::path PathFromUtf8(std::string_view utf8);
 
 // std::fopen by a UTF-8 name; nullptr with errno set when it fails.
 std::FILE* OpenFile(const std::string& utf8, const char* mode);
+
+// What tells one file from every other while it exists, whatever names
+// and links lead to it: the device and inode elsewhere, the volume's
+// serial number and the file index on Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file `utf8` leads to (through symbolic links);
+// nothing when there is no such file or it cannot be looked at.
+std::optional<FileIdentity> IdentityOf(const std::string& utf8);
+
+// The same for the file standard input reads, when it is one.
+std::optional<FileIdentity> IdentityOfStandardInput();
 
 // Writes all of `bytes` to standard output, unbuffered; 0, or the errno
 // value of the write that failed.

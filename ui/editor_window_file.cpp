@@ -281,7 +281,10 @@ bool EditorWindow::SaveAs() {
 }
 
 bool EditorWindow::SaveTo(const QString& path) {
-  return RunGuarded([&] {
+  // A read-only file is no failure to report: the work is still there to be
+  // saved under another name, and the question offers that at once.
+  bool readOnly = false;
+  const bool saved = RunGuarded([&] {
     const QFileInfo info(path);
     const QString suffix = info.suffix().toLower();
     const Picture& picture = form_->GetPicture();
@@ -296,6 +299,9 @@ bool EditorWindow::SaveTo(const QString& path) {
     }
     try {
       WriteFileAtomically(FileName(path), bytes);
+    } catch (const ReadOnlyFile&) {
+      readOnly = true;
+      return;
     } catch (const Failure& failure) {
       throw Failure(FileName(info.fileName()) + ": " + failure.what());
     }
@@ -306,6 +312,11 @@ bool EditorWindow::SaveTo(const QString& path) {
     AddRecent(filePath_);
     UpdateTitle();
   });
+  if (readOnly) {
+    const QString name = QString::fromStdString(FileName(QFileInfo(path).fileName()));
+    return AskYesNo(tr("%1 is read-only. Save it under another name?").arg(name)) && SaveAs();
+  }
+  return saved;
 }
 
 bool EditorWindow::ExportStatement() {
@@ -329,6 +340,8 @@ bool EditorWindow::ExportStatement() {
     }
     try {
       WriteFileAtomically(FileName(*chosen), Bytes(text));
+    } catch (const ReadOnlyFile&) {
+      throw Failure(FileName(QFileInfo(*chosen).fileName()) + " is read-only");
     } catch (const Failure& failure) {
       throw Failure(FileName(QFileInfo(*chosen).fileName()) + ": " + failure.what());
     }

@@ -1,5 +1,6 @@
 // The converter's behaviour where it meets POSIX: started through the
 // dynamic loader, output reached through symbolic links and given a mode,
+// read-only outputs,
 // address-space limits, signals in the middle of a write, a full standard
 // output device.
 
@@ -94,6 +95,50 @@ TEST_F(Cli, OutputKeepsItsLinksAndMode) {
   for (const fs::path& folder : {dir_, fs::path(File("real"))})
     for (const auto& entry : fs::directory_iterator(folder))
       EXPECT_EQ(entry.path().filename().string().find(".png."), std::string::npos) << entry.path();
+}
+
+// An OUT that its permissions do not let the user write is refused as cp
+// refuses it: "OUT is read-only", exit 1, the file as it was, although the
+// folder would let the rename replace it. Root may write any file, so as
+// root the converter runs as nobody.
+TEST_F(CliBatch, AReadOnlyOutputIsRefused) {
+  std::string asUser;
+  if (::geteuid() == 0) {
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "running as root, and no setpriv to run as nobody";
+    asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  fs::create_directories(File("out"));
+  fs::permissions(File("out"), fs::perms(0777));
+  WriteAll(File("s.txt"), "DIMGROB_P(G?, 1, 1, {#0:64h });");
+  for (const char* name : {"out/locked.png", "out/example.txt"}) {
+    WriteAll(File(name), "old");
+    fs::permissions(File(name), fs::perms(0444));
+  }
+  fs::create_symlink(File("out/locked.png"), File("out/link.png"));
+  WriteAll(File("out/open.bmp"), "old");
+  fs::permissions(File("out/open.bmp"), fs::perms(0666));
+
+  for (const char* name : {"out/locked.png", "out/link.png"}) {
+    const Result r = RunAfter(asUser, {"image", "-o", File(name), File("s.txt")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "tessaline-cli: " + File(name).string() + " is read-only\n");
+  }
+  EXPECT_EQ(ReadAll(File("out/locked.png")), "old");
+  EXPECT_EQ(static_cast<unsigned>(fs::status(File("out/locked.png")).permissions()), 0444u);
+
+  // In a batch, the read-only statement file is reported and the others
+  // are still written.
+  const Result r = RunAfter(asUser, {"dimgrob", "-o", File("out"), File("example.bmp"), File("alpha.png")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "tessaline-cli: " + File("out").string() + "/example.txt is read-only\n");
+  EXPECT_EQ(ReadAll(File("out/example.txt")), "old");
+  EXPECT_EQ(ReadAll(File("out/alpha.txt")), Alone({"dimgrob"}, File("alpha.png")));
+
+  // A file the user may write is replaced, whoever owns it.
+  EXPECT_EQ(RunAfter(asUser, {"image", "-o", File("out/open.bmp"), File("s.txt")}).exitCode, 0);
+  EXPECT_NE(ReadAll(File("out/open.bmp")), "old");
+  for (const auto& entry : fs::directory_iterator(File("out")))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".tsl-")) << "temporary file left";
 }
 
 // The converter under address-space limits from what it needs to start up

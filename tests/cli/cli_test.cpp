@@ -413,6 +413,55 @@ TEST_F(CliBatch, OutputFolderRefusals) {
   }
 }
 
+// An output that is an input, under its own name, another name (a hard
+// link) or as standard input, is a usage error found before anything is
+// read or written: `-o .` would otherwise put the statement of a BMP named
+// pic.txt over the BMP itself.
+TEST_F(CliBatch, AnOutputThatIsAnInputIsAUsageError) {
+  const std::string bmp = ReadAll(File("example.bmp"));
+  WriteAll(File("pic.txt"), bmp);
+  fs::create_directories(File("out"));
+  fs::create_hard_link(File("alpha.png"), File("out/example.txt"));
+  const std::string statement = "DIMGROB_P(G?, 1, 1, {#0:64h });";
+  WriteAll(File("s.png"), statement);
+  WriteAll(File("stdin"), statement);
+  fs::create_hard_link(File("stdin"), File("same.png"));
+  const std::string folder = TestPath(dir_);
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+    std::string input;
+  };
+  const Case cases[] = {
+      {{"dimgrob", "-o", folder, File("big.bmp"), File("pic.txt")}, folder + "/pic.txt", File("pic.txt")},
+      {{"icon", "-o", File("out"), File("example.bmp"), File("alpha.png")}, std::string(File("out")) + "/example.txt",
+       File("alpha.png")},
+      {{"image", "-o", File("s.png"), File("s.png")}, File("s.png"), File("s.png")},
+      {{"image", "-o", File("same.png"), "-"}, File("same.png"), "<stdin>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const Result r = Run(c.args, statement);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("tessaline-cli: '" + c.output + "' is the same file as the input '" + c.input +
+                              "': an output never replaces an input\nUsage:\n", 0),
+              0u)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(ReadAll(File("pic.txt")), bmp);
+  EXPECT_EQ(ReadAll(File("s.png")), statement);
+  EXPECT_EQ(ReadAll(File("same.png")), statement);
+  EXPECT_FALSE(fs::exists(File("big.txt")));  // not even the input before it
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(File("out"))) written.push_back(entry.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{"example.txt"});
+
+  // The same names, where the output is another file, are done.
+  fs::remove(File("out/example.txt"));
+  EXPECT_EQ(Run({"icon", "-o", File("out"), File("example.bmp"), File("alpha.png")}).exitCode, 0);
+}
+
 // --name puts the graphic variable or the ICON name into the statement,
 // which is otherwise the statement without it, whatever the line breaks.
 TEST_F(CliBatch, NamesGoIntoTheStatement) {

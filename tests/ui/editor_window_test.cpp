@@ -27,6 +27,7 @@
 #include <QUndoStack>
 #include <QUrl>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -768,6 +769,67 @@ class EditorWindowTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
     QVERIFY(window_->isWindowModified());
+  }
+
+  // Save over a file its permissions do not let the user write says so and
+  // offers Save As, in place of a failure report: No keeps the work unsaved
+  // and the file as it was, Yes saves under the name chosen then. Root may
+  // write any file, so as root the save runs as nobody until the question
+  // is asked.
+  void aReadOnlyFileOffersSaveAs() {
+    const bool asRoot = ::geteuid() == 0;
+    QCOMPARE(::chmod(QFile::encodeName(files_.path()).constData(), 0755), 0);  // nobody may look in
+    savePath_ = File("locked.png");
+    MakePicture();
+    QVERIFY(window_->SaveAs());
+    QCOMPARE(::chmod(QFile::encodeName(savePath_).constData(), 0444), 0);
+    QFile file(savePath_);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    Paint(kRedSwatch, QPoint(0, 0));
+    QVERIFY(window_->isWindowModified());
+
+    bool idsChanged = true;
+    const auto becomeRoot = [&] {
+      if (asRoot) idsChanged = ::seteuid(0) == 0 && idsChanged;
+    };
+    struct PresenterBack {
+      QuestionPresenter fixture;
+      ~PresenterBack() { SetQuestionPresenter(fixture); }
+    } presenter;
+    presenter.fixture = SetQuestionPresenter([&](const QString& caption, const QString& question) {
+      becomeRoot();
+      return presenter.fixture(caption, question);
+    });
+    const auto save = [&] {
+      if (asRoot) idsChanged = ::seteuid(65534) == 0 && idsChanged;
+      const bool saved = window_->Save();
+      becomeRoot();
+      return saved;
+    };
+    const QString question = QStringLiteral("locked.png is read-only. Save it under another name?");
+
+    yes_ = false;
+    QVERIFY(!save());
+    QVERIFY(idsChanged);
+    QCOMPARE(questions_, QStringList{question});
+    QVERIFY(reports_.isEmpty());
+    QCOMPARE(window_->FilePath(), File("locked.png"));
+    QVERIFY(window_->isWindowModified());
+    QVERIFY(dialogStarts_.size() == 1);  // the first Save As only
+
+    yes_ = true;
+    questions_.clear();
+    savePath_ = File("copy.png");
+    QVERIFY(save());
+    QCOMPARE(questions_, QStringList{question});
+    QCOMPARE(window_->FilePath(), File("copy.png"));
+    QVERIFY(!window_->isWindowModified());
+    QVERIFY(QFile::exists(File("copy.png")));
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
   }
 
   // The view as the window closed comes back in the next window: the zoom,
