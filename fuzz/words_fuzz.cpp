@@ -4,7 +4,9 @@
 // a start position; the rest is the text.
 // - Every position a helper returns lies between the position it was given
 //   and the length + 1, and what it stepped over is what it should skip.
-// - GetWord gives a piece of the text (less its quotes when quoted), and
+// - GetWord gives the word a plain split of the text gives (runs of
+//   non-blanks, or a quote to the next quote or the end, less its quotes,
+//   when quoted), and
 //   GetNumberField a piece of the 1000 characters it searches that begins
 //   and ends with a digit.
 // - TextToInt agrees with a plain reading of its rules built on
@@ -16,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/int_text.h"
 #include "fuzz/fuzz_support.h"
@@ -58,9 +61,38 @@ void CheckPositions(std::string_view text, std::size_t pos) {
   }
 }
 
+// The words of the text read plainly: runs of non-blanks, or with `quoted`
+// a run from a quote to the next quote (blanks and line ends included) or
+// to the end, without its quotes.
+std::vector<std::string_view> PlainWords(std::string_view text, bool quoted) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (true) {
+    while (i < text.size() && Blank(text[i])) ++i;
+    if (i == text.size()) return words;
+    if (quoted && text[i] == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      if (close == std::string_view::npos) {
+        words.push_back(text.substr(i + 1));
+        return words;
+      }
+      words.push_back(text.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else {
+      std::size_t j = i;
+      while (j < text.size() && !Blank(text[j])) ++j;
+      words.push_back(text.substr(i, j - i));
+      i = j;
+    }
+  }
+}
+
 void CheckWords(std::string_view text, int n) {
   for (const bool quoted : {false, true}) {
     const std::string word = GetWord(text, n, quoted);
+    const std::vector<std::string_view> plain = PlainWords(text, quoted);
+    const std::size_t index = n <= 1 ? 0 : static_cast<std::size_t>(n - 1);
+    FUZZ_CHECK(word == (index < plain.size() ? plain[index] : std::string_view()));
     FUZZ_CHECK(text.find(word) != std::string_view::npos);
     if (!quoted) {
       for (const char c : word) FUZZ_CHECK(!Blank(c));

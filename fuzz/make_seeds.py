@@ -1,0 +1,382 @@
+#!/usr/bin/env python3
+"""Writes the generated seed inputs of the fuzz targets into fuzz/corpus/.
+
+    fuzz/make_seeds.py [BMP_SUITE_FOLDER]
+
+Every seed it writes is named gen_*; running it again rewrites the same
+bytes (the random parts come from fixed seeds). The BMP suite folder
+(default ../shared/testdata/bmpsuite beside the repository) gives the
+bmp_reader seeds cut from its files: the first few stored rows of each,
+with the header's height and run-length data cut to match, so that every
+seed stays a few KB.
+
+What the seeds are for, target by target:
+- bmp_reader: run-length data with every escape (end of line and of
+  bitmap, deltas, literal runs of odd lengths, runs past the right edge,
+  data that ends early), bit-field masks after and inside each header size,
+  masks wider than 16 bits or with holes, and the OS/2 headers of 12, 16,
+  20, 37 and 64 bytes.
+- words: quoted words (closed, unclosed, empty, across lines) and texts of
+  many lines, with the first byte picking the word number beyond 1.
+- icon_reader: ICON statements whose PNG takes several KB (a full palette
+  and its transparency, text chunks, a profile, interlacing, 16-bit
+  samples, image data split over many chunks), both as raw PNG bytes and as
+  pasted text.
+- recovery_file: files EncodeRecovery's format would hold (empty, with one
+  side zero, with pixels, long texts, a system brush), as they stand and
+  with the mode that fixes the checksum after each change.
+- palette_files: files of the three formats with the spellings the reader
+  takes (byte order mark, CR LF, tabs, names, comments, leading zeros) and
+  the mistakes it names.
+"""
+
+import binascii
+import os
+import random
+import struct
+import sys
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CORPUS = os.path.join(ROOT, "fuzz", "corpus")
+
+
+def write(target, name, data):
+    if isinstance(data, str):
+        data = data.encode("latin-1")
+    folder = os.path.join(CORPUS, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "gen_" + name), "wb") as f:
+        f.write(data)
+
+
+# --- BMP -------------------------------------------------------------------
+
+def bmp(header_size, width, height, bpp, compression=0, palette=(), masks=(), data=b"", offset=None,
+        colors_used=None, entry_size=4, planes=1):
+    """A BMP file: file header, a header of header_size bytes, masks, table, data."""
+    if header_size == 12:
+        header = struct.pack("<IHHHH", 12, width, height, planes, bpp)
+    else:
+        fields = struct.pack("<IiiHHIIiiII", header_size, width, height, planes, bpp, compression, len(data),
+                             2835, 2835, len(palette) if colors_used is None else colors_used, 0)
+        header = (fields + bytes(max(0, header_size - len(fields))))[:header_size]
+        if header_size >= 52 and masks:  # masks inside the header
+            inside = b"".join(struct.pack("<I", m) for m in masks)[: header_size - 40]
+            header = header[:40] + inside + header[40 + len(inside):]
+            masks = ()
+    mask_bytes = b"".join(struct.pack("<I", m) for m in masks)
+    table = b"".join(bytes((b, g, r)) + (b"\0" if entry_size == 4 else b"") for (r, g, b) in palette)
+    start = 14 + len(header) + len(mask_bytes) + len(table)
+    body = header + mask_bytes + table + data
+    return b"BM" + struct.pack("<IHHI", 14 + len(body), 0, 0, start if offset is None else offset) + body
+
+
+def grey_palette(n):
+    return [(i * 255 // max(1, n - 1),) * 3 for i in range(n)]
+
+
+def crafted_bmps():
+    pal16 = [(i * 16, 255 - i * 16, (i * 40) % 256) for i in range(16)]
+    pal256 = [(i, (i * 7) % 256, 255 - i) for i in range(256)]
+    rle8 = bytes([
+        3, 1,            # a run of three
+        0, 3, 5, 6, 7,   # an odd literal run, padded
+        0,               # the padding byte
+        9, 2,            # a run past the right edge (clipped)
+        0, 0,            # end of line
+        0, 2, 2, 0,      # a delta two to the right
+        0, 4, 1, 2, 3, 4,  # an even literal run
+        0, 0,
+        0, 6, 1, 2, 3, 4, 5, 6,  # a literal run past the right edge
+        0, 2, 1, 5,      # a delta past the last row ends the image
+    ])
+    rle4 = bytes([
+        5, 0x12,          # alternating indices
+        0, 3, 0x34, 0x50,  # an odd literal run of nibbles
+        0, 0,
+        0, 5, 0x12, 0x34, 0x50, 0,  # five nibbles, three bytes, padded
+        0, 2, 1, 0,
+        7, 0xAB,          # clipped
+        0, 0,
+        2, 0xCD,
+        0, 1,             # end of bitmap
+    ])
+    yield "rle8_escapes.bmp", bmp(40, 7, 4, 8, 1, pal256, data=rle8)
+    yield "rle4_escapes.bmp", bmp(40, 7, 4, 4, 2, pal16, data=rle4)
+    # Data without its end of bitmap: accepted when the last row is full,
+    # refused when it is not.
+    yield "rle8_ends_full.bmp", bmp(40, 3, 2, 8, 1, pal16, data=bytes([3, 1, 0, 0, 3, 2]))
+    yield "rle8_ends_early.bmp", bmp(40, 3, 2, 8, 1, pal16, data=bytes([3, 1, 0, 0, 2, 2]))
+    yield "rle8_delta_cut.bmp", bmp(40, 3, 2, 8, 1, pal16, data=bytes([0, 2, 1]))
+    yield "rle4_literal_cut.bmp", bmp(40, 8, 2, 4, 2, pal16, data=bytes([0, 7, 0x12]))
+    yield "rle8_topdown.bmp", bmp(40, 3, -2, 8, 1, pal16, data=bytes([0, 1]))
+    # Bit fields: after a 40-byte header (three masks, or four with
+    # compression 6) and inside the 52, 56, 108 and 124-byte headers.
+    px16 = struct.pack("<6H", 0xF800, 0x07E0, 0x001F, 0xFFFF, 0x1234, 0x8001) + bytes(0)
+    yield "bf16_565_h40.bmp", bmp(40, 3, 2, 16, 3, masks=(0xF800, 0x07E0, 0x001F), data=px16)
+    yield "bf16_444_h52.bmp", bmp(52, 3, 2, 16, 3, masks=(0x0F00, 0x00F0, 0x000F), data=px16)
+    yield "bf16_hole_h108.bmp", bmp(108, 3, 2, 16, 3, masks=(0xA000, 0x0F00, 0x0000), data=px16)
+    px32 = struct.pack("<6I", 0x3FF00000, 0x000FFC00, 0x000003FF, 0xFFFFFFFF, 0x12345678, 0x80000001)
+    yield "bf32_1010102_h124.bmp", bmp(124, 3, 2, 32, 3, masks=(0x3FF00000, 0x000FFC00, 0x000003FF), data=px32)
+    yield "bf32_wide_h56.bmp", bmp(56, 3, 2, 32, 3, masks=(0xFFFFF000, 0x00000F00, 0x000000FF), data=px32)
+    yield "bf32_bytes_swapped_h40.bmp", bmp(40, 3, 2, 32, 3, masks=(0x000000FF, 0x00FF0000, 0xFF000000), data=px32)
+    yield "abf32_h40.bmp", bmp(40, 3, 2, 32, 6, masks=(0xFF0000, 0xFF00, 0xFF, 0xFF000000), data=px32)
+    yield "bf24_invalid.bmp", bmp(40, 2, 2, 24, 3, masks=(0xFF0000, 0xFF00, 0xFF), data=bytes(16))
+    yield "bf16_masks_cut.bmp", bmp(40, 1, 1, 16, 3)[:14 + 40 + 6]
+    # OS/2: the core header with 3-byte entries and a table cut short by the
+    # offset, and the OS/2 2.x header at several lengths.
+    rows8 = bytes([0, 1, 2, 3, 4, 5, 0, 0]) * 2
+    core = bmp(12, 6, 2, 8, palette=pal16[:4], data=rows8, entry_size=3)
+    yield "core_pal8_short_table.bmp", core
+    yield "core_rgb24.bmp", bmp(12, 2, 2, 24, data=bytes(range(16)), entry_size=3)
+    yield "core_pal1.bmp", bmp(12, 9, 2, 1, palette=[(0, 0, 0), (255, 255, 255)], data=bytes([0xA5, 0x80, 0, 0]) * 2,
+                               entry_size=3)
+    for size in (16, 20, 37, 64):
+        yield f"os2_h{size}_pal4.bmp", bmp(size, 5, 2, 4, palette=pal16, data=bytes([0x12, 0x34, 0x50, 0]) * 2)
+    yield "os2_h64_huffman.bmp", bmp(64, 8, 1, 1, 3, palette=grey_palette(2), data=bytes(4))
+    yield "os2_h64_rle24.bmp", bmp(64, 1, 1, 24, 4, data=bytes(4))
+    yield "os2_h64_rle8.bmp", bmp(64, 4, 2, 8, 1, palette=pal16, data=bytes([4, 1, 0, 0, 2, 3, 0, 1]))
+    # Other header sizes read as the 40-byte one, and tables and offsets.
+    yield "h48_pal2.bmp", bmp(48, 5, 2, 2, palette=grey_palette(4), data=bytes([0x1B, 0xC0, 0, 0]) * 2)
+    yield "pal8_offset_past_end.bmp", bmp(40, 2, 1, 8, palette=pal16, data=bytes([1, 2, 0, 0]), offset=0xFFFF)
+    yield "pal8_colors_used_large.bmp", bmp(40, 2, 1, 8, palette=pal16, data=bytes([1, 2, 0, 0]), colors_used=300)
+    yield "rgb16_555_topdown.bmp", bmp(40, 2, -2, 16, data=struct.pack("<4H", 0x7C00, 0x03E0, 0x001F, 0x7FFF))
+    yield "rgb24_last_row_unpadded.bmp", bmp(40, 2, 2, 24, data=bytes(8) + bytes(6))
+    yield "planes_2.bmp", bmp(40, 1, 1, 24, data=bytes(4), planes=2)
+
+
+def crop_bmp(data, rows):
+    """The file with only its first `rows` stored rows (run-length data cut
+    after that many ends of line, then an end of bitmap)."""
+    header_size = struct.unpack_from("<I", data, 14)[0]
+    offset = struct.unpack_from("<I", data, 10)[0]
+    if header_size == 12:
+        width, height, _, bpp = struct.unpack_from("<HHHH", data, 18)
+        compression = 0
+    else:
+        width, height, _, bpp, compression = struct.unpack_from("<iiHHI", data, 18)
+    if compression in (1, 2) and header_size != 64:
+        p, y = offset, 0
+        while p + 2 <= len(data) and y < rows:
+            n, v = data[p], data[p + 1]
+            p += 2
+            if n == 0 and v == 0:
+                y += 1
+            elif n == 0 and v == 1:
+                break
+            elif n == 0 and v == 2:
+                y += data[p + 1]
+                p += 2
+            elif n == 0:
+                count = (v + 1) // 2 if compression == 2 else v
+                p += count + (count & 1)
+        body = data[:p] + b"\0\1"
+    else:
+        stride = (abs(width) * bpp + 31) // 32 * 4
+        body = data[: offset + rows * stride]
+    body = bytearray(body)
+    new_height = rows if height > 0 else -rows
+    if header_size == 12:
+        struct.pack_into("<H", body, 20, rows)
+    else:
+        struct.pack_into("<i", body, 22, new_height)
+    struct.pack_into("<I", body, 2, len(body))
+    return bytes(body)
+
+
+SUITE_CROPS = [
+    "g/rgb16-565.bmp", "g/rgb16bfdef.bmp", "g/rgb32bf.bmp", "g/pal8os2.bmp", "g/pal8rle.bmp", "g/pal8topdown.bmp",
+    "g/pal8v5.bmp", "g/pal8w125.bmp", "q/rgb16-231.bmp", "q/rgb16-3103.bmp", "q/rgb32-7187.bmp",
+    "q/rgb32-111110.bmp", "q/rgb32-xbgr.bmp", "q/rgb32h52.bmp", "q/rgba32h56.bmp", "q/rgba32abf.bmp",
+    "q/rgba16-1924.bmp", "q/rgba32-61754.bmp", "q/pal8os2sp.bmp", "q/pal8os2v2.bmp", "q/pal8os2v2-16.bmp",
+    "q/pal8os2-sz.bmp", "q/pal8rletrns.bmp", "q/pal8rlecut.bmp", "q/pal4rletrns.bmp", "q/rgb24rle24.bmp",
+    "b/badrle.bmp", "b/badrle4bis.bmp", "b/rletopdown.bmp", "b/rgb16-880.bmp",
+]
+
+
+def suite_bmps(suite):
+    for name in SUITE_CROPS:
+        path = os.path.join(suite, name)
+        if not os.path.exists(path):
+            print(f"make_seeds: {path} missing, skipped", file=sys.stderr)
+            continue
+        with open(path, "rb") as f:
+            data = f.read()
+        yield "suite_" + name.replace("/", "_").replace(".bmp", "_cut.bmp"), crop_bmp(data, 3)
+
+
+# --- words -----------------------------------------------------------------
+
+WORD_TEXTS = [
+    '"two words" next "and three here" last',
+    'first "quoted\r\nacross lines" "" after',
+    '  \t lead "unclosed quote runs to the end',
+    'a"b c"d "e""f" g',
+    'line one\r\n   line two\n\tline three\rline four\r\n',
+    'DIMGROB_P(G1,\r\n   "12",\r\n   34, {#FF:64h });',
+    'DIMGROB_P(G?, $1F, 0x20, {',
+    '\x01\x02word\x1f\x7f\x80\xff "\xc3\xa9t\xc3\xa9"\x00end',
+    '"" "" "" ""',
+    '"\n"\n"\n"',
+    'x' * 990 + ' 12 34, 56',
+    ('word ' * 60) + '"quoted ' + 'tail ' * 40 + '"',
+]
+
+
+def word_seeds():
+    for i, text in enumerate(WORD_TEXTS):
+        for n in (2, 5):  # the first byte is the word number + 3
+            yield f"text_{i}_word{n}.txt", bytes([n + 3, 7 * i + 3]) + text.encode("latin-1")
+
+
+# --- PNG and ICON statements -------------------------------------------------
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", binascii.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png(width, height, depth, colour_type, raw, interlace=0, extra_before=(), extra_after=(), idat_size=1024,
+        level=9):
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, interlace)
+    stream = zlib.compress(raw, level)
+    idats = [chunk(b"IDAT", stream[i:i + idat_size]) for i in range(0, len(stream), idat_size)]
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + b"".join(extra_before) + b"".join(idats) +
+            b"".join(extra_after) + chunk(b"IEND", b""))
+
+
+def filtered_rows(rng, height, row_bytes):
+    # Each row with its own filter type, over noise, so that every filter is
+    # undone and the stream barely compresses.
+    return b"".join(bytes([y % 5]) + rng.randbytes(row_bytes) for y in range(height))
+
+
+def adam7_raw(rng, width, height, bits_per_pixel):
+    passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+    raw = b""
+    for x0, y0, dx, dy in passes:
+        w = (width - x0 + dx - 1) // dx
+        h = (height - y0 + dy - 1) // dy
+        if w > 0 and h > 0:
+            raw += filtered_rows(rng, h, (w * bits_per_pixel + 7) // 8)
+    return raw
+
+
+def icon_pngs():
+    rng = random.Random(7)
+    text = chunk(b"tEXt", b"Comment\0" + b"drawn for a calculator " * 8)
+    ztext = chunk(b"zTXt", b"Description\0\0" + zlib.compress(b"a sprite sheet " * 40))
+    itext = chunk(b"iTXt", b"Title\0\0\0en\0Titel\0" + "Ikon \u00e9t\u00e9".encode("utf-8"))
+    profile = chunk(b"iCCP", b"profile\0\0" + zlib.compress(rng.randbytes(600), 0))
+    palette = chunk(b"PLTE", rng.randbytes(768))
+    trns = chunk(b"tRNS", bytes(range(256)))
+    gama = chunk(b"gAMA", struct.pack(">I", 45455))
+    srgb = chunk(b"sRGB", b"\0")
+    phys = chunk(b"pHYs", struct.pack(">IIB", 2835, 2835, 1))
+    chrm = chunk(b"cHRM", struct.pack(">8I", 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000))
+    time = chunk(b"tIME", struct.pack(">HBBBBB", 2024, 5, 6, 7, 8, 9))
+    yield "pal8_64x40_text_split", png(64, 40, 8, 3, filtered_rows(rng, 40, 64), extra_before=(
+        text, profile, palette, trns, ztext), extra_after=(itext,), idat_size=700)
+    yield "rgba16_18x18", png(18, 18, 16, 6, filtered_rows(rng, 18, 18 * 8), extra_before=(gama, chrm),
+                              idat_size=512)
+    yield "rgb8_adam7_36x30", png(36, 30, 8, 2, adam7_raw(rng, 36, 30, 24), interlace=1,
+                                  extra_before=(srgb, phys, chunk(b"bKGD", struct.pack(">3H", 1, 2, 3))),
+                                  extra_after=(time,), idat_size=900)
+    yield "grey2_160x60_sbit", png(160, 60, 2, 0, filtered_rows(rng, 60, 40),
+                                   extra_before=(chunk(b"sBIT", b"\2"), chunk(b"tRNS", b"\0\1"), text))
+    yield "greya8_40x40_stored", png(40, 40, 8, 4, filtered_rows(rng, 40, 80), level=0, idat_size=333)
+    yield "pal4_adam7_90x50", png(90, 50, 4, 3, adam7_raw(rng, 90, 50, 4), interlace=1,
+                                  extra_before=(chunk(b"PLTE", rng.randbytes(48)), chunk(b"tRNS", bytes(9))))
+
+
+def icon_seeds():
+    for name, data in icon_pngs():
+        # Raw bytes with the checksums put right after each change (0x08),
+        # and as a pasted statement in upper and lower case.
+        yield f"png_{name}.bin", bytes([0x08]) + data
+        yield f"text_{name}.txt", b"\x01 name " + binascii.hexlify(data).upper() + b";"
+        yield f"text_lower_{name}.txt", b"\x05 sprite\t" + binascii.hexlify(data) + b";\r\n"
+
+
+# --- recovery files ------------------------------------------------------------
+
+def recovery(width_text, height_text, name, path, width, height, brush, pixels):
+    def text(s):
+        b = s.encode("utf-8")
+        return struct.pack("<I", len(b)) + b
+    body = (b"TSLRCV01" + text(width_text) + text(height_text) + text(name) + text(path) +
+            struct.pack("<iiII", width, height, brush, 1 if pixels else 0) +
+            b"".join(struct.pack("<I", p) for p in pixels))
+    h = 14695981039346656037
+    for b in body:
+        h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return body + struct.pack("<Q", h)
+
+
+def recovery_seeds():
+    rng = random.Random(11)
+    states = {
+        "empty": recovery("", "", "Untitled", "", 0, 0, 0xFFFFFF, []),
+        "one_side_zero": recovery("0", "7", "Untitled", "", 0, 7, 0x80000005, []),
+        "pixels_3x2": recovery("3", "2", "sprite.bmp", "/home/a/sprite.bmp", 3, 2, 0x123456,
+                               [0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFE, 0, 0xFFFFFF]),
+        "texts_unusual": recovery("$10", " 0x10", "\u00e9t\u00e9 \"1\".bmp", "C:\\dessins\\\u00e9t\u00e9.bmp", 16, 1,
+                                  0x80000012, [rng.randrange(1 << 24) for _ in range(16)]),
+        "pixels_24x20": recovery("24", "20", "big", "", 24, 20, 0, [rng.randrange(1 << 24) for _ in range(480)]),
+    }
+    for name, data in states.items():
+        yield f"{name}.bin", b"\x00" + data      # as it stands
+        yield f"{name}_fixed.bin", b"\x01" + data  # checksum put right after each change
+    yield "encode_small.bin", b"\x02" + bytes([3, 1]) + b"abc" + bytes(range(60))
+    yield "encode_full_values.bin", b"\x06" + rng.randbytes(200)
+
+
+# --- palette files ---------------------------------------------------------------
+
+PALETTES = {
+    "gimp.gpl": "GIMP Palette\nName: Calculator\nColumns: 4\n#\n  0   0   0\tblack\n255 255 255\twhite\n"
+                "# a comment\n\n 31  63 127 a name with spaces\n",
+    "gimp_crlf_bom.gpl": "\xef\xbb\xbfGIMP Palette\r\nName: x\r\n\t1 2 3\r\n4\t5\t6  \r\n",
+    "gimp_name_late.gpl": "GIMP Palette\n1 2 3\nName: late\n",
+    "gimp_bad_number.gpl": "GIMP Palette\n1 2 256\n",
+    "gimp_empty.gpl": "GIMP Palette\nName: nothing\n# only comments\n",
+    "jasc.pal": "JASC-PAL\r\n0100\r\n3\r\n0 0 0\r\n255 128 1\r\n9 99 199\r\n\r\n",
+    "jasc_leading_zeros.pal": "JASC-PAL\n0100\n002\n000 010 255\n7 7 7\n",
+    "jasc_too_few.pal": "JASC-PAL\n0100\n4\n1 2 3\n",
+    "jasc_too_many.pal": "JASC-PAL\n0100\n1\n1 2 3\n4 5 6\n",
+    "jasc_count_zero.pal": "JASC-PAL\n0100\n0\n",
+    "jasc_count_past_bound.pal": "JASC-PAL\n0100\n4097\n",
+    "jasc_version.pal": "JASC-PAL\n0200\n1\n1 2 3\n",
+    "jasc_trailing_name.pal": "JASC-PAL\n0100\n1\n1 2 3 red\n",
+    "hex.txt": "#000000\n#FFFFFF\n#1f3E5d\n  #abcdef\t\n#012345",
+    "hex_crlf_bom.txt": "\xef\xbb\xbf#102030\r\n#405060\r\n",
+    "hex_blank_line.txt": "#102030\n\n#405060\n",
+    "hex_bad_digit.txt": "#10203G\n",
+    "hex_short.txt": "#10203\n",
+    "other_kind.txt": "P3\n2 1\n255\n",
+    "many_hex.txt": "".join(f"#{i:06X}\n" for i in range(0, 0x1000000, 0x1000000 // 300)),
+}
+
+
+def palette_seeds():
+    for name, text in PALETTES.items():
+        yield name, b"\x00" + text.encode("latin-1")
+    yield "write_colours.bin", b"\x02" + random.Random(5).randbytes(64)
+
+
+def main():
+    suite = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared", "testdata", "bmpsuite")
+    for name, data in list(crafted_bmps()) + list(suite_bmps(suite)):
+        write("bmp_reader", name, data)
+    for name, data in word_seeds():
+        write("words", name, data)
+    for name, data in icon_seeds():
+        write("icon_reader", name, data)
+    for name, data in recovery_seeds():
+        write("recovery_file", name, data)
+    for name, data in palette_seeds():
+        write("palette_files", name, data)
+
+
+if __name__ == "__main__":
+    main()
