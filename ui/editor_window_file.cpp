@@ -422,23 +422,23 @@ void EditorWindow::ReportKeptRecovery() {
 }
 
 void EditorWindow::Restore(RecoveryState state) {
+  // No undo step: the history starts with the restored picture. Its pixels
+  // are moved in, not copied, and the texts give the picture's own size
+  // (the decoder made sure), so nothing large is made here.
   {
-    const StepScope step(form_->History, tr("Restore"));
-    {
-      ImportingScope importing(*form_);
-      Picture& picture = form_->GetPicture();
-      picture.SetBrushColor(state.brush);
-      if (state.pixels.empty()) {
-        picture.SetWidth(state.width);
-        picture.SetHeight(state.height);
-      } else {
-        picture.Replace(state.width, state.height, std::move(state.pixels));
-      }
-      form_->SetWidthText(state.widthText);
-      form_->SetHeightText(state.heightText);
+    ImportingScope importing(*form_);
+    Picture& picture = form_->GetPicture();
+    picture.SetBrushColor(state.brush);
+    if (state.pixels.empty()) {
+      picture.SetWidth(state.width);
+      picture.SetHeight(state.height);
+    } else {
+      picture.Replace(state.width, state.height, std::move(state.pixels));
     }
-    form_->TrackBar1Change();
+    form_->SetWidthText(state.widthText);
+    form_->SetHeightText(state.heightText);
   }
+  form_->TrackBar1Change();
   StartDocument(QString::fromStdString(state.documentPath), QString::fromStdString(state.documentName));
   // Restored, the picture is unsaved work again.
   form_->History->Stack()->resetClean();
