@@ -987,7 +987,8 @@ class EditorWindowTest : public QObject {
     // A new window, which writes its own recovery file beside them.
     NewWindow();
     Autosave* autosave = window_->AutosaveFile();
-    QVERIFY(QRegularExpression("^recovery-[0-9a-f]{16}\\.tsr$").match(QFileInfo(autosave->FilePath()).fileName()).hasMatch());
+    const QString own = QFileInfo(autosave->FilePath()).fileName();
+    QVERIFY2(QRegularExpression("^recovery-[0-9a-f]{16}\\.tsr$").match(own).hasMatch(), qPrintable(own));
     Paint(kRedSwatch, QPoint(1, 1));
     autosave->SaveSoon();
     autosave->WaitUntilIdle();
