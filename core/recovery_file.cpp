@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/failure.h"
+#include "core/int_text.h"
 #include "core/picture.h"
 
 namespace tessaline {
@@ -39,7 +40,22 @@ class Writer {
   std::uint8_t* at_;
 };
 
-[[noreturn]] void Damaged() { throw Failure("The recovery file is damaged"); }
+[[noreturn]] void Damaged() { throw RecoveryDamaged(); }
+
+// Whether the size boxes' texts give the stored size, as the restore will
+// apply them: the window reads both boxes, and only when both hold numbers
+// does it set the width and then the height, each only when the picture
+// can take it. Any other outcome would turn the stored pixels into another
+// picture (a 1 x 1 file whose texts say 8192 into 8192 x 8192 of black).
+bool TextsGiveTheSize(const RecoveryState& state) {
+  const auto width = TextToInt(state.widthText);
+  const auto height = TextToInt(state.heightText);
+  if (!width || !height) return true;
+  const auto fits = [](std::int32_t side) { return side >= 0 && side <= Picture::kMaxSide; };
+  if (!fits(*width)) return true;
+  if (*width != state.width) return false;
+  return !fits(*height) || *height == state.height;
+}
 
 class Reader {
  public:
@@ -109,7 +125,7 @@ RecoveryState DecodeRecovery(std::span<const std::uint8_t> bytes) {
   state.brush = in.U32();
   const std::uint32_t hasPixels = in.U32();
   if (state.width < 0 || state.height < 0 || state.width > Picture::kMaxSide || state.height > Picture::kMaxSide ||
-      hasPixels > 1 || (hasPixels == 1) != (state.width > 0 && state.height > 0)) {
+      hasPixels > 1 || (hasPixels == 1) != (state.width > 0 && state.height > 0) || !TextsGiveTheSize(state)) {
     Damaged();
   }
   if (hasPixels) {

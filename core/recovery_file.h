@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/color.h"
+#include "core/failure.h"
 
 namespace tessaline {
 
@@ -27,11 +28,20 @@ struct RecoveryState {
   friend bool operator==(const RecoveryState&, const RecoveryState&) = default;
 };
 
+// A file that will never read: cut short, changed, not made by the editor,
+// or holding size texts that would not give its picture. Unlike a failure
+// that may pass (memory, a read error), reading it again cannot help.
+class RecoveryDamaged : public Failure {
+ public:
+  RecoveryDamaged() : Failure("The recovery file is damaged") {}
+};
+
 std::vector<std::uint8_t> EncodeRecovery(const RecoveryState& state);
 
-// Throws Failure ("The recovery file is damaged") for anything that is not
-// exactly a file EncodeRecovery made; never allocates beyond the largest
-// picture.
+// Throws RecoveryDamaged for anything that is not exactly a file
+// EncodeRecovery made from a window's state; never allocates beyond the
+// largest picture, and nothing for the pixels before the file's sizes and
+// texts agree.
 RecoveryState DecodeRecovery(std::span<const std::uint8_t> bytes);
 
 }  // namespace tessaline

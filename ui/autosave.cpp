@@ -1,13 +1,13 @@
 #include "ui/autosave.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "core/failure.h"
@@ -19,12 +19,12 @@ namespace {
 
 constexpr const char* kPattern = "recovery-*.tsr";
 
-std::unique_ptr<QLockFile> LockFor(const QString& recoveryPath) {
-  auto lock = std::make_unique<QLockFile>(recoveryPath + QStringLiteral(".lock"));
-  // Only a lock whose editor is no longer running is stale, however old:
-  // an editor may run for days.
-  lock->setStaleLockTime(0);
-  return lock;
+QString LockPath(const QString& recoveryPath) { return recoveryPath + QStringLiteral(".lock"); }
+
+// 64 random bits: no two runs, on this machine or any other sharing the
+// folder, pick the same name.
+QString RunId() {
+  return QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -33,7 +33,8 @@ Autosave::Autosave(Snapshot snapshot, PixelCount pixelCount, QObject* parent)
     : QObject(parent),
       snapshot_(std::move(snapshot)),
       pixelCount_(std::move(pixelCount)),
-      path_(Folder() + QStringLiteral("/recovery-%1.tsr").arg(QCoreApplication::applicationPid())) {
+      folder_(Folder()),
+      path_(folder_ + QStringLiteral("/recovery-") + RunId() + QStringLiteral(".tsr")) {
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &Autosave::OnTimer);
   thread_ = std::thread([this] { Run(); });
@@ -91,11 +92,6 @@ void Autosave::TakeSnapshot() {
   const auto start = std::chrono::steady_clock::now();
   snapshot_(spare_);
   lastSnapshot_ = std::chrono::steady_clock::now() - start;
-  if (!lock_) {
-    QDir().mkpath(Folder());
-    lock_ = LockFor(path_);
-    lock_->tryLock(0);
-  }
   busy_ = true;
   Post(Job{Job::kWrite, std::move(spare_), 0});
 }
@@ -106,6 +102,17 @@ void Autosave::Post(Job job) {
     jobs_.push_back(std::move(job));
   }
   wake_.notify_one();
+}
+
+void Autosave::HoldLock() {
+  if (lock_) return;
+  // A folder that cannot be made shows as the lock file's failure, with
+  // the system's reason.
+  QDir().mkpath(folder_);
+  lock_ = FileLock::TryTake(NativeFileName(LockPath(path_)));
+  // Another holder of a name chosen at random: nothing is written rather
+  // than a file another editor believes its own.
+  if (!lock_) throw Failure("the recovery file's lock is held by another editor");
 }
 
 void Autosave::Run() {
@@ -120,6 +127,10 @@ void Autosave::Run() {
       working_ = true;
     }
     if (job.kind == Job::kStop) {
+      // The lock file goes with the recovery file; one left for an editor
+      // that did not close cleanly is made again by whoever claims it.
+      if (lock_ && !QFile::exists(path_)) QFile::remove(LockPath(path_));
+      lock_.reset();
       const std::lock_guard lock(mutex_);
       working_ = false;
       idle_.notify_all();
@@ -135,6 +146,7 @@ void Autosave::Run() {
           job.state.pixels.clear();
           break;
         case Job::kWrite: {
+          HoldLock();
           const std::vector<std::uint8_t> bytes = EncodeRecovery(job.state);
           WriteFileAtomically(path, bytes);
           break;
@@ -145,8 +157,10 @@ void Autosave::Run() {
         case Job::kStop:
           break;
       }
+    } catch (const std::bad_alloc&) {
+      error = QDir::toNativeSeparators(folder_) + QStringLiteral(": not enough memory");
     } catch (const std::exception& e) {
-      error = QString::fromLocal8Bit(e.what());
+      error = QDir::toNativeSeparators(folder_) + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
     }
     if (job.kind == Job::kPrepare || job.kind == Job::kWrite) {
       auto buffer = std::make_shared<RecoveryState>(std::move(job.state));
@@ -154,7 +168,7 @@ void Autosave::Run() {
       QMetaObject::invokeMethod(
           this,
           [this, buffer, error, prepared] {
-            Done(std::move(*buffer), error);
+            Done(std::move(*buffer), !prepared, error);
             if (prepared) {
               TakeSnapshot();
             } else if (pending_) {
@@ -170,10 +184,14 @@ void Autosave::Run() {
   }
 }
 
-void Autosave::Done(RecoveryState buffer, const QString& error) {
+void Autosave::Done(RecoveryState buffer, bool wrote, const QString& error) {
   spare_ = std::move(buffer);
   busy_ = false;
-  if (!error.isEmpty()) emit WriteFailed(error);
+  if (!error.isEmpty()) {
+    emit WriteFailed(error);
+  } else if (wrote) {
+    emit WriteSucceeded();
+  }
 }
 
 QStringList Autosave::Orphans() {
@@ -181,31 +199,58 @@ QStringList Autosave::Orphans() {
   QStringList found;
   const QFileInfoList files = folder.entryInfoList({QString::fromLatin1(kPattern)}, QDir::Files, QDir::Time);
   for (const QFileInfo& file : files) {
-    // Our own file is held by our lock; another running editor holds its
-    // own. A lock no running editor holds can be taken.
-    const auto lock = LockFor(file.absoluteFilePath());
-    if (lock->tryLock(0)) {
-      lock->unlock();
-      found << file.absoluteFilePath();
-    }
+    // Our own file's lock is held by our own open of it, another running
+    // editor's by its; only a lock that no running process holds is free.
+    if (Claim(file.absoluteFilePath())) found << file.absoluteFilePath();
   }
   return found;
+}
+
+std::optional<FileLock> Autosave::Claim(const QString& path) {
+  std::optional<FileLock> lock;
+  try {
+    lock = FileLock::TryTake(NativeFileName(LockPath(path)));
+  } catch (const Failure&) {
+    return std::nullopt;  // a lock file that cannot be opened or made: not ours to take
+  }
+  if (!lock) return std::nullopt;
+  // Another editor may have restored it and removed it between the listing
+  // and the lock: the lock file this made goes too.
+  if (!QFileInfo(path).isFile()) {
+    QFile::remove(LockPath(path));
+    return std::nullopt;
+  }
+  return lock;
 }
 
 RecoveryState Autosave::ReadOrphan(const QString& path) {
   QFile file(path);
   constexpr qint64 kMaxBytes = qint64{5} * 8192 * 8192;  // the largest picture and its texts
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBytes) {
-    throw Failure("The recovery file " + NativeFileName(path) + " cannot be read");
-  }
-  const QByteArray bytes = file.readAll();
-  return DecodeRecovery(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                  static_cast<std::size_t>(bytes.size())));
+  if (!file.open(QIODevice::ReadOnly)) throw Failure(file.errorString().toStdString());
+  const qint64 size = file.size();
+  if (size > kMaxBytes) throw RecoveryDamaged();  // no file the editor writes is that long
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  const qint64 got = file.read(reinterpret_cast<char*>(bytes.data()), size);
+  if (got < 0) throw Failure(file.errorString().toStdString());
+  bytes.resize(static_cast<std::size_t>(got));  // a shorter file is damaged, and the decoder says so
+  return DecodeRecovery(bytes);
 }
 
 void Autosave::RemoveOrphan(const QString& path) {
   QFile::remove(path);
-  QFile::remove(path + QStringLiteral(".lock"));
+  QFile::remove(LockPath(path));
+}
+
+QString Autosave::SetAside(const QString& path) {
+  // Never over an earlier damaged file: that one is kept too.
+  for (int n = 1; n <= 100; ++n) {
+    const QString aside = n == 1 ? path + QStringLiteral(".damaged") : path + QStringLiteral(".%1.damaged").arg(n);
+    if (QFileInfo::exists(aside)) continue;
+    if (!QFile::rename(path, aside)) return QString();
+    QFile::remove(LockPath(path));
+    return aside;
+  }
+  return QString();
 }
 
 }  // namespace tessaline

@@ -11,12 +11,15 @@
 // few milliseconds there.
 //
 // The file lives in the user's state folder,
-// ${XDG_STATE_HOME:-$HOME/.local/state}/tessaline/recovery-<pid>.tsr,
-// next to a lock file that marks it as this editor's while it runs. A file
-// whose lock no running editor holds belongs to an editor that did not
-// close properly: the next start offers to restore it.
+// ${XDG_STATE_HOME:-$HOME/.local/state}/tessaline/recovery-<run id>.tsr,
+// named by a random id of this run, next to a lock file that this editor
+// holds open and locked while it runs (platform/file_lock.h). A file whose
+// lock can be taken belongs to an editor that did not close properly: the
+// next start offers to restore it. Process numbers play no part: they
+// start again after a reboot or in a container, and a lock naming one
+// would look alive. An editor removes only its own file, and another's only
+// once the user has answered for it.
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -27,9 +30,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/recovery_file.h"
+#include "platform/file_lock.h"
 
 namespace tessaline {
 
@@ -65,16 +70,29 @@ class Autosave : public QObject {
 
   // Recovery files of editors that are gone, newest first.
   static QStringList Orphans();
-  // Reads one (Failure when it cannot be read) and removes it with its lock.
+  // Takes an orphan's lock, for as long as it is offered and restored, so
+  // that no other editor starting now offers it too. Nothing when another
+  // holds it or the file is gone meanwhile.
+  static std::optional<FileLock> Claim(const QString& path);
+  // Reads one: RecoveryDamaged when it is damaged for good; Failure (a read
+  // error) or std::bad_alloc when it may read another time.
   static RecoveryState ReadOrphan(const QString& path);
+  // Removes a claimed orphan and its lock file, once the user answered.
   static void RemoveOrphan(const QString& path);
+  // Moves a damaged orphan out of the way, renamed with ".damaged", and
+  // removes its lock file. The new path; empty when it could not be moved.
+  static QString SetAside(const QString& path);
 
   // How long Schedule waits.
   std::chrono::milliseconds delay{2000};
 
  signals:
-  // A write failed; the reason, for a status line.
+  // A write failed; the reason, for a status line: the folder and the
+  // system's words ("/home/someone/.local/state/tessaline: No space left on
+  // device").
   void WriteFailed(const QString& reason);
+  // A write succeeded: the work is protected again.
+  void WriteSucceeded();
 
  private:
   struct Job {
@@ -88,12 +106,17 @@ class Autosave : public QObject {
   void Post(Job job);
   void Run();
   // Back on the window's thread: the buffer is free again.
-  void Done(RecoveryState buffer, const QString& error);
+  void Done(RecoveryState buffer, bool wrote, const QString& error);
+  // On the background thread: this run's lock, taken before the first
+  // write; the folder is made first.
+  void HoldLock();
 
   Snapshot snapshot_;
   PixelCount pixelCount_;
+  QString folder_;
   QString path_;
-  std::unique_ptr<QLockFile> lock_;
+  // Only the background thread touches it, until it has ended.
+  std::optional<FileLock> lock_;
   QTimer timer_;
   RecoveryState spare_;
   bool busy_ = false;

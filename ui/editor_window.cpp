@@ -72,6 +72,10 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
         into.pixels.assign(picture.Pixels().begin(), picture.Pixels().end());
       },
       [this] { return form_->GetPicture().Pixels().size(); }, this);
+  // A recovery file that cannot be written (a full disk, a state folder
+  // that cannot be made) must not leave the user believing the work safe.
+  connect(autosave_, &Autosave::WriteFailed, this, &EditorWindow::ShowAutosaveFailure);
+  connect(autosave_, &Autosave::WriteSucceeded, this, &EditorWindow::ShowAutosaveSuccess);
 
   QUndoStack* stack = form_->History->Stack();
   connect(stack, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });

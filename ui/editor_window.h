@@ -171,6 +171,15 @@ class EditorWindow : public QMainWindow {
   bool MaybeSave();
   // After a new or opened document: no history, nothing unsaved.
   void StartDocument(const QString& path, const QString& name);
+  // A recovered picture as unsaved work, in one undo step.
+  void Restore(RecoveryState state);
+  // Inside a catch block: a recovery file that failed to load for a reason
+  // that may pass stays, and the user is told so.
+  void ReportKeptRecovery();
+  // The autosave's failure once per run of failures, and the status bar's
+  // warning until a write succeeds again.
+  void ShowAutosaveFailure(const QString& reason);
+  void ShowAutosaveSuccess();
   void OpenImage(const QString& path);
   void OpenStatement(const QString& path);
   // The folder of a file that the dialog of `kind` gave, for its next start.
@@ -195,6 +204,9 @@ class EditorWindow : public QMainWindow {
   std::optional<QPoint> cursor_;
   QLabel* zoomLabel_ = nullptr;
   QLabel* penChips_[3] = {};
+  // "Unsaved changes are not protected: ..." while the recovery file cannot
+  // be written; hidden otherwise.
+  QLabel* autosaveWarning_ = nullptr;
 };
 
 }  // namespace tessaline

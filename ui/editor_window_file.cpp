@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QUndoStack>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "core/palette_files.h"
 #include "core/picture.h"
 #include "platform/atomic_file.h"
+#include "platform/file_lock.h"
 #include "statements/dimgrob_reader.h"
 #include "platform/ini_settings_store.h"
 #include "statements/dimgrob_writer.h"
@@ -375,47 +378,85 @@ void EditorWindow::RebuildRecentMenu() {
 }
 
 bool EditorWindow::OfferRecovery() {
-  const QStringList orphans = Autosave::Orphans();
-  if (orphans.isEmpty()) return false;
-  const QString path = orphans.first();
-  // Read before asking, so that the question can name the document; a
-  // file that cannot be read is reported and not offered.
-  std::optional<RecoveryState> read;
-  if (!RunGuarded([&] { read = Autosave::ReadOrphan(path); })) {
-    Autosave::RemoveOrphan(path);
-    return false;
-  }
-  if (!AskYesNo(RecoveryQuestion(*read, QFileInfo(path).lastModified()), true)) {
-    Autosave::RemoveOrphan(path);
-    return false;
-  }
-  const bool restored = RunGuarded([&] {
-    const RecoveryState& state = *read;
-    {
-      const StepScope step(form_->History, tr("Restore"));
-      {
-        ImportingScope importing(*form_);
-        Picture& picture = form_->GetPicture();
-        picture.SetBrushColor(state.brush);
-        if (state.pixels.empty()) {
-          picture.SetWidth(state.width);
-          picture.SetHeight(state.height);
-        } else {
-          picture.Replace(state.width, state.height, state.pixels);
-        }
-        form_->SetWidthText(state.widthText);
-        form_->SetHeightText(state.heightText);
-      }
-      form_->TrackBar1Change();
+  // Newest first, one after another until one is restored; what was not
+  // answered stays for the next start.
+  for (const QString& path : Autosave::Orphans()) {
+    // Held while it is read, asked about and restored: no other editor
+    // starting meanwhile offers it too.
+    const std::optional<FileLock> claim = Autosave::Claim(path);
+    if (!claim) continue;
+    // Read before asking, so that the question can name the document.
+    std::optional<RecoveryState> read;
+    try {
+      read = Autosave::ReadOrphan(path);
+    } catch (const RecoveryDamaged&) {
+      // Reading it again cannot help; it is moved aside, never deleted.
+      const QString aside = Autosave::SetAside(path);
+      const QString name = QDir::toNativeSeparators(path);
+      ReportFailure(aside.isEmpty() ? tr("The recovery file %1 is damaged and cannot be restored.").arg(name)
+                                    : tr("The recovery file %1 is damaged and cannot be restored. It was set aside "
+                                         "as %2.")
+                                          .arg(name, QDir::toNativeSeparators(aside)));
+      continue;
+    } catch (...) {
+      ReportKeptRecovery();
+      continue;
     }
-    StartDocument(QString::fromStdString(state.documentPath), QString::fromStdString(state.documentName));
-    // Restored, the picture is unsaved work again.
-    form_->History->Stack()->resetClean();
-    UpdateTitle();
-    autosave_->SaveSoon();
-  });
-  Autosave::RemoveOrphan(path);
-  return restored;
+    if (!AskYesNo(RecoveryQuestion(*read, QFileInfo(path).lastModified()), true)) {
+      Autosave::RemoveOrphan(path);
+      continue;
+    }
+    try {
+      Restore(std::move(*read));
+    } catch (...) {
+      // Out of memory for the picture, say: the picture is as it was and
+      // the file stays for another try.
+      ReportKeptRecovery();
+      continue;
+    }
+    Autosave::RemoveOrphan(path);
+    return true;
+  }
+  return false;
+}
+
+void EditorWindow::ReportKeptRecovery() {
+  QString reason;
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    reason = tr("not enough memory");
+  } catch (const std::exception& e) {
+    reason = QString::fromUtf8(e.what());
+  } catch (...) {
+    reason = tr("unknown failure");
+  }
+  ReportFailure(tr("The recovered picture could not be loaded: %1. It is kept and will be offered again.").arg(reason));
+}
+
+void EditorWindow::Restore(RecoveryState state) {
+  // No undo step: the history starts with the restored picture. Its pixels
+  // are moved in, not copied, and the texts give the picture's own size
+  // (the decoder made sure), so nothing large is made here.
+  {
+    ImportingScope importing(*form_);
+    Picture& picture = form_->GetPicture();
+    picture.SetBrushColor(state.brush);
+    if (state.pixels.empty()) {
+      picture.SetWidth(state.width);
+      picture.SetHeight(state.height);
+    } else {
+      picture.Replace(state.width, state.height, std::move(state.pixels));
+    }
+    form_->SetWidthText(state.widthText);
+    form_->SetHeightText(state.heightText);
+  }
+  form_->TrackBar1Change();
+  StartDocument(QString::fromStdString(state.documentPath), QString::fromStdString(state.documentName));
+  // Restored, the picture is unsaved work again.
+  form_->History->Stack()->resetClean();
+  UpdateTitle();
+  autosave_->SaveSoon();
 }
 
 }  // namespace tessaline

@@ -1,5 +1,6 @@
-// The status bar (the pixel under the cursor, the zoom, the three pens)
-// and zooming with Ctrl+wheel about the pixel under the cursor.
+// The status bar (the pixel under the cursor, the zoom, the three pens, the
+// warning while unsaved work has no recovery file) and zooming with
+// Ctrl+wheel about the pixel under the cursor.
 
 #include <QEvent>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QWheelEvent>
 
 #include "ui/edit_history.h"
+#include "ui/failure_report.h"
 #include "ui/editor_window.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
@@ -24,6 +26,10 @@ void EditorWindow::BuildStatusBar() {
   pixelLabel_ = new QLabel(bar);
   pixelLabel_->setObjectName(QStringLiteral("PixelStatus"));
   bar->addWidget(pixelLabel_, 1);
+  autosaveWarning_ = new QLabel(bar);
+  autosaveWarning_->setObjectName(QStringLiteral("AutosaveWarning"));
+  bar->addPermanentWidget(autosaveWarning_);
+  autosaveWarning_->hide();
   zoomLabel_ = new QLabel(bar);
   zoomLabel_->setObjectName(QStringLiteral("ZoomStatus"));
   bar->addPermanentWidget(zoomLabel_);
@@ -101,6 +107,22 @@ void EditorWindow::RefreshPixelStatus() {
     return;
   }
   ShowPixelUnderCursor(inView.x(), inView.y());
+}
+
+void EditorWindow::ShowAutosaveFailure(const QString& reason) {
+  const QString text = tr("Unsaved changes are not protected: %1").arg(reason);
+  // Said once when the writes start failing; the status bar keeps it, with
+  // the latest reason, until one succeeds.
+  const bool first = autosaveWarning_->isHidden();
+  autosaveWarning_->setText(text);
+  autosaveWarning_->setToolTip(text);
+  autosaveWarning_->show();
+  if (first) ReportFailure(text);
+}
+
+void EditorWindow::ShowAutosaveSuccess() {
+  autosaveWarning_->hide();
+  autosaveWarning_->clear();
 }
 
 void EditorWindow::ShowZoom() { zoomLabel_->setText(tr("Zoom %1").arg(form_->Zoom())); }

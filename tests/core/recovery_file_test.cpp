@@ -35,12 +35,50 @@ TEST(RecoveryFile, RefusesDamage) {
   for (std::size_t i = 0; i < good.size(); ++i) {
     std::vector<std::uint8_t> damaged = good;
     damaged[i] ^= 0x41;
-    EXPECT_THROW(DecodeRecovery(damaged), Failure) << i;
-    EXPECT_THROW(DecodeRecovery(std::span(good).first(i)), Failure) << i;
+    EXPECT_THROW(DecodeRecovery(damaged), RecoveryDamaged) << i;
+    EXPECT_THROW(DecodeRecovery(std::span(good).first(i)), RecoveryDamaged) << i;
   }
   std::vector<std::uint8_t> longer = good;
   longer.push_back(0);
-  EXPECT_THROW(DecodeRecovery(longer), Failure);
+  EXPECT_THROW(DecodeRecovery(longer), RecoveryDamaged);
+}
+
+// The size boxes' texts are applied after the pixels on a restore: texts
+// that would give another size than the stored one mark a file no window
+// wrote, refused before its pixels are read.
+TEST(RecoveryFile, SizeTextsMustGiveTheStoredSize) {
+  struct Case {
+    const char* width;
+    const char* height;
+    bool good;
+  };
+  const Case cases[] = {
+      {"3", "2", true},       {"$3", "0x2", true},   {" +3", "2", true},
+      {"3", "9000", true},    // the height box holds no size the picture can take: the height stays
+      {"-1", "5", true},      // neither does the width box: nothing changes
+      {"abc", "8192", true},  // a box that is not a number: nothing changes
+      {"3", "", true},
+      {"8192", "8192", false}, {"3", "8192", false}, {"8192", "2", false},
+      {"4", "9000", false},    // the width is still set
+      {"0", "0", false},
+  };
+  for (const Case& c : cases) {
+    RecoveryState state = Sample();
+    state.widthText = c.width;
+    state.heightText = c.height;
+    const std::vector<std::uint8_t> bytes = EncodeRecovery(state);
+    if (c.good) {
+      EXPECT_NO_THROW(DecodeRecovery(bytes)) << c.width << " x " << c.height;
+    } else {
+      EXPECT_THROW(DecodeRecovery(bytes), RecoveryDamaged) << c.width << " x " << c.height;
+    }
+  }
+  // A 1 x 1 picture whose texts say 8192, not 8192 x 8192 pixels of black.
+  const RecoveryState one{"8192", "8192", "", "", 1, 1, kWhite, {kWhite}};
+  EXPECT_THROW(DecodeRecovery(EncodeRecovery(one)), RecoveryDamaged);
+  // An empty picture keeps its stored sides too.
+  const RecoveryState empty{"10", "0", "", "", 10, 0, kWhite, {}};
+  EXPECT_NO_THROW(DecodeRecovery(EncodeRecovery(empty)));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 On its own X server: starts the editor, paints a pixel, waits for the
 recovery file, kills the editor with SIGKILL, starts it again, accepts the
 offer to restore (Return: Yes is the default answer) and checks with
-"Get DIMGROB From Picture" that the painted pixel is back. Every wait is
+"Get DIMGROB From Picture" that the painted pixel is back. The recovery
+file is named by the editor's run, not its process number. Every wait is
 bounded; the editors and the X server are ended whatever happens.
 
     recovery_e2e.py EDITOR
@@ -46,19 +47,25 @@ def main():
         first = subprocess.Popen([editor_path], env=env, stdin=subprocess.DEVNULL)
         window = find_window(first, env)
         time.sleep(0.5)
-        recovery = os.path.join(state, f"recovery-{first.pid}.tsr")
+
+        def written():
+            return glob.glob(os.path.join(state, "recovery-*.tsr"))
 
         # Paint (the left pen is black) until the recovery file shows: a
         # click before the window takes input is lost.
         for attempt in range(4):
             click(window, env, *PICTURE_PIXEL)
             deadline = time.monotonic() + 8
-            while time.monotonic() < deadline and not os.path.exists(recovery):
+            while time.monotonic() < deadline and not written():
                 time.sleep(0.2)
-            if os.path.exists(recovery):
+            if written():
                 break
-        if not os.path.exists(recovery):
-            raise RuntimeError("no recovery file after painting")
+        if len(written()) != 1:
+            raise RuntimeError(f"expected one recovery file after painting, found {written()}")
+        recovery = written()[0]
+        if os.path.basename(recovery) == f"recovery-{first.pid}.tsr":
+            print("the recovery file is named after the process:", recovery, file=sys.stderr)
+            return 1
         time.sleep(0.5)  # let the write finish; it is atomic, so this is only for quiet
         first.send_signal(signal.SIGKILL)
         first.wait(timeout=10)
@@ -88,7 +95,7 @@ def main():
         if len(painted) != 1 or "0000" not in painted[0]:
             print("expected one literal with the painted black pixel, got:", painted, file=sys.stderr)
             return 1
-        leftovers = glob.glob(os.path.join(state, f"recovery-{first.pid}.*"))
+        leftovers = glob.glob(recovery + "*")
         if leftovers:
             print("left over:", leftovers, file=sys.stderr)
             return 1

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QWheelEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +36,7 @@
 
 #include "core/calc_color.h"
 #include "core/recovery_file.h"
+#include "platform/file_lock.h"
 #include "statements/image_files.h"
 #include "ui/autosave.h"
 #include "ui/edit_history.h"
@@ -45,6 +48,7 @@
 #include "ui/memo_edit.h"
 #include "ui/question.h"
 #include "ui/swatch_panel.h"
+#include "tests/support/address_space_limit.h"
 
 using namespace tessaline;
 
@@ -123,6 +127,24 @@ class EditorWindowTest : public QObject {
     return !window_->isVisible();
   }
 
+  // A recovery file as an editor that is gone left it, `age` seconds old.
+  QString WriteOrphan(const QString& name, const std::vector<std::uint8_t>& bytes, int age = 0) {
+    QDir().mkpath(Autosave::Folder());
+    const QString path = Autosave::Folder() + "/" + name;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QString();
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    file.flush();  // the time after the last write
+    file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime);
+    return path;
+  }
+  static QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  // Leaves the state folder empty for the next test.
+  static void RemoveRecoveryFiles() { QDir(Autosave::Folder()).removeRecursively(); }
+
  private slots:
   void initTestCase() {
     QVERIFY(state_.isValid() && config_.isValid() && files_.isValid());
@@ -152,6 +174,7 @@ class EditorWindowTest : public QObject {
     // Each test starts from what a first run sees, not from the view and
     // folders the last test's window left.
     QFile::remove(SettingsPath());
+    RemoveRecoveryFiles();
     NewWindow();
   }
 
@@ -991,12 +1014,7 @@ class EditorWindowTest : public QObject {
   void recoveryIsOffered() {
     // A file an editor that is gone left behind.
     const RecoveryState left{"3", "2", "lost.png", "", 3, 2, kWhite, {kRed, kWhite, kRed, kWhite, kRed, kWhite}};
-    const std::vector<std::uint8_t> bytes = EncodeRecovery(left);
-    const QString orphan = Autosave::Folder() + "/recovery-999999.tsr";
-    QFile file(orphan);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-    file.close();
+    const QString orphan = WriteOrphan("recovery-999999.tsr", EncodeRecovery(left));
     QCOMPARE(Autosave::Orphans(), QStringList{orphan});
 
     yes_ = true;
@@ -1009,6 +1027,181 @@ class EditorWindowTest : public QObject {
     QVERIFY(window_->isWindowModified());
     QVERIFY(!QFile::exists(orphan));
     QVERIFY(Autosave::Orphans().isEmpty());
+  }
+
+  // A recovery file belongs to the run that wrote it, not to a process
+  // number: one named after this very process, with a lock file naming it
+  // as an editor that knew only process numbers wrote it (after a reboot,
+  // or in a container, a dead editor's number is a live one), is left
+  // alone by a new window and offered; a file whose lock a running editor
+  // holds is neither offered nor touched.
+  void recoveryFilesBelongToARunNotAProcess() {
+    const RecoveryState left{"3", "2", "lost.png", "", 3, 2, kWhite, {kRed, kWhite, kRed, kWhite, kRed, kWhite}};
+    const std::vector<std::uint8_t> bytes = EncodeRecovery(left);
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString dead = WriteOrphan("recovery-" + pid + ".tsr", bytes);
+    {
+      QFile lock(dead + ".lock");
+      QVERIFY(lock.open(QIODevice::WriteOnly));
+      lock.write((pid + "\nui_editor_window_tests\n" + QSysInfo::machineHostName() + "\n").toUtf8());
+    }
+    const QString live = WriteOrphan("recovery-0123456789abcdef.tsr", bytes, 10);
+    std::optional<FileLock> running = FileLock::TryTake((live + ".lock").toStdString());
+    QVERIFY(running.has_value());
+
+    // A new window, which writes its own recovery file beside them.
+    NewWindow();
+    Autosave* autosave = window_->AutosaveFile();
+    const QString own = QFileInfo(autosave->FilePath()).fileName();
+    QVERIFY2(QRegularExpression("^recovery-[0-9a-f]{16}\\.tsr$").match(own).hasMatch(), qPrintable(own));
+    Paint(kRedSwatch, QPoint(1, 1));
+    autosave->SaveSoon();
+    autosave->WaitUntilIdle();
+    QCoreApplication::processEvents();
+    autosave->WaitUntilIdle();
+    QVERIFY(QFile::exists(autosave->FilePath()));
+    QCOMPARE(Contents(dead), QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+
+    QCOMPARE(Autosave::Orphans(), QStringList{dead});
+    saveAnswers_ = {SaveAnswer::kDiscard};
+    QVERIFY(TryClose());
+    NewWindow();
+    questions_.clear();
+    QVERIFY(window_->OfferRecovery());
+    QCOMPARE(questions_.size(), 1);
+    QCOMPARE(Pixels(), left.pixels);
+    QVERIFY(!QFile::exists(dead) && !QFile::exists(dead + ".lock"));
+    QVERIFY(QFile::exists(live) && QFile::exists(live + ".lock"));
+  }
+
+  // Newest first: a damaged file is set aside under a new name, never
+  // deleted, and the next one is offered; one the user never got to answer
+  // for stays for the next start.
+  void damagedRecoveryIsSetAside() {
+    const RecoveryState good{"3", "2", "good.png", "", 3, 2, kWhite, {kRed, kWhite, kRed, kWhite, kRed, kWhite}};
+    // Texts that would make 8192 x 8192 pixels of a 1 x 1 picture, and a
+    // file cut short.
+    const RecoveryState mismatched{"8192", "8192", "big.png", "", 1, 1, kWhite, {kRed}};
+    std::vector<std::uint8_t> cut = EncodeRecovery(good);
+    cut.resize(cut.size() - 5);
+    const QString damaged[] = {WriteOrphan("recovery-aaaaaaaaaaaaaaaa.tsr", EncodeRecovery(mismatched), 0),
+                               WriteOrphan("recovery-bbbbbbbbbbbbbbbb.tsr", cut, 10)};
+    const QString offered = WriteOrphan("recovery-cccccccccccccccc.tsr", EncodeRecovery(good), 20);
+    const QString older = WriteOrphan("recovery-dddddddddddddddd.tsr", EncodeRecovery(good), 30);
+    const QByteArray mismatchedBytes = Contents(damaged[0]);
+
+    QVERIFY(window_->OfferRecovery());
+    QCOMPARE(reports_.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+      QVERIFY2(reports_[i].startsWith("The recovery file " + QDir::toNativeSeparators(damaged[i]) + " is damaged"),
+               qPrintable(reports_[i]));
+      QVERIFY(reports_[i].endsWith("It was set aside as " + QDir::toNativeSeparators(damaged[i]) + ".damaged."));
+      QVERIFY(!QFile::exists(damaged[i]));
+      QVERIFY(QFile::exists(damaged[i] + ".damaged"));
+    }
+    QCOMPARE(Contents(damaged[0] + ".damaged"), mismatchedBytes);
+    reports_.clear();
+    QCOMPARE(questions_.size(), 1);
+    QVERIFY(questions_[0].contains("good.png"));
+    QCOMPARE(Pic().GetWidth(), 3);
+    QCOMPARE(Pixels(), good.pixels);
+    QVERIFY(!QFile::exists(offered));
+    QCOMPARE(Autosave::Orphans(), QStringList{older});
+  }
+
+  // A file that could not be loaded for a reason that passes (here memory)
+  // stays, and is offered again when the reason has gone.
+  void recoveryKeptWhenMemoryRunsOut() {
+    if (!test::kAddressSpaceLimitsWork) QSKIP("the address sanitizer takes over allocation failures");
+    // 64 MB of pixels: more than the allocator's heaps of other threads can
+    // hold, so that the reading needs memory the limit refuses.
+    constexpr int kSide = 4096;
+    QString orphan;
+    {
+      // Made and let go before the limit, so that its memory is not there
+      // to be used again under it.
+      RecoveryState big{std::to_string(kSide), std::to_string(kSide), "big.png", "", kSide, kSide, kWhite, {}};
+      big.pixels.assign(std::size_t{kSide} * kSide, kWhite);
+      big.pixels[5] = kRed;
+      orphan = WriteOrphan("recovery-eeeeeeeeeeeeeeee.tsr", EncodeRecovery(big));
+    }
+    const std::vector<ColorValue> before = Pixels();
+    bool limited = false;
+    bool restored = true;
+    {
+      // Far less room than the file's 64 MB.
+      const test::AddressSpaceLimit limit(std::size_t{4} << 20);
+      limited = limit.Active();
+      restored = window_->OfferRecovery();
+    }
+    QVERIFY(limited);
+    QVERIFY(!restored);
+    QCOMPARE(reports_, QStringList{"The recovered picture could not be loaded: not enough memory. It is kept and "
+                                   "will be offered again."});
+    reports_.clear();
+    QVERIFY(questions_.isEmpty());
+    QCOMPARE(Pixels(), before);
+    QVERIFY(QFile::exists(orphan));
+
+    QVERIFY(window_->OfferRecovery());
+    QCOMPARE(questions_.size(), 1);
+    QCOMPARE(Pic().GetWidth(), kSide);
+    QCOMPARE(Pic().GetPixel(5, 0), kRed);
+    QVERIFY(!QFile::exists(orphan));
+  }
+
+  // A recovery file that cannot be written is said once, and the status bar
+  // warns until a write succeeds; a new run of failures is said again.
+  void autosaveFailureIsSaid() {
+    // The state folder below a regular file: it cannot be made.
+    const QString blocker = File("not-a-folder");
+    {
+      QFile file(blocker);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", (blocker + "/state").toLocal8Bit());
+    NewWindow();
+    qputenv("XDG_STATE_HOME", oldState);
+    Autosave* autosave = window_->AutosaveFile();
+    auto* warning = window_->statusBar()->findChild<QLabel*>("AutosaveWarning");
+    QVERIFY(warning != nullptr);
+    QVERIFY(warning->isHidden());
+    // The first save makes the buffer, then writes: each step ends on the
+    // window's thread.
+    const auto saveNow = [&] {
+      Paint(kRedSwatch, QPoint(1, 1));
+      autosave->SaveSoon();
+      for (int i = 0; i < 2; ++i) {
+        autosave->WaitUntilIdle();
+        QCoreApplication::processEvents();
+      }
+    };
+    const QString expected = "Unsaved changes are not protected: " +
+                             QDir::toNativeSeparators(blocker + "/state/tessaline") + ": Not a directory";
+    saveNow();
+    QCOMPARE(reports_, QStringList{expected + "."});
+    QVERIFY(warning->isVisible());
+    QCOMPARE(warning->text(), expected);
+    saveNow();
+    QCOMPARE(reports_.size(), 1);  // said once
+    QVERIFY(warning->isVisible());
+    reports_.clear();
+
+    // The folder can be made again: the next write clears the warning.
+    QVERIFY(QFile::remove(blocker));
+    saveNow();
+    QVERIFY(reports_.isEmpty());
+    QVERIFY(warning->isHidden());
+    QVERIFY(QFile::exists(autosave->FilePath()));
+
+    // Failing again is a new run of failures, said again.
+    QVERIFY(QDir(blocker).removeRecursively());
+    QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
+    saveNow();
+    QCOMPARE(reports_, QStringList{expected + "."});
+    reports_.clear();
+    QVERIFY(warning->isVisible());
   }
 
   // A dropped file is copied, never moved: whatever the source proposes,
