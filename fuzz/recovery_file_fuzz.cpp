@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "core/int_text.h"
 #include "core/picture.h"
 #include "core/recovery_file.h"
 #include "fuzz/fuzz_support.h"
@@ -103,7 +104,19 @@ void EncodeAndDecode(unsigned options, InputBytes& in) {
     for (ColorValue& c : state.pixels) c = options & 4 ? in.U32() & kRgbMask : RgbToColor(in.Byte(), 0, in.Byte());
   }
   const std::vector<std::uint8_t> file = EncodeRecovery(state);
-  FUZZ_CHECK(DecodeRecovery(file) == state);
+  try {
+    FUZZ_CHECK(DecodeRecovery(file) == state);
+  } catch (const RecoveryDamaged&) {
+    // Refused only for size texts that the restore would turn into another
+    // size than the one stored: both numbers, and a width the picture can
+    // take that differs, or a good width and a height it can take that
+    // differs.
+    const auto width = TextToInt(state.widthText);
+    const auto height = TextToInt(state.heightText);
+    const auto fits = [](std::int32_t side) { return side >= 0 && side <= Picture::kMaxSide; };
+    FUZZ_CHECK(width && height && fits(*width) &&
+               (*width != state.width || (fits(*height) && *height != state.height)));
+  }
   Decode(file);
 }
 

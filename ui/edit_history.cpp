@@ -4,10 +4,12 @@
 #include <QKeySequence>
 #include <QUndoCommand>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "core/picture_edit.h"
 #include "statements/importing_scope.h"
+#include "ui/failure_report.h"
 
 namespace tessaline {
 
@@ -123,6 +125,18 @@ void EditHistory::End() {
   picture.SetChangeRecorder(nullptr);
   const bool endMerge = std::exchange(endMergeAtEnd_, false);
   if (!recorder_) return;
+  // Closed by a step's scope as it goes, so nothing may escape: a record
+  // that cannot be made (memory ran out) costs the history, never the
+  // picture or the program.
+  try {
+    Record(endMerge);
+  } catch (...) {
+    ForgetAfterFailure();
+  }
+}
+
+void EditHistory::Record(bool endMerge) {
+  Picture& picture = editor_.GetPicture();
   PictureEdit edit = recorder_->Finish(picture);
   const QString widthAfter = Text(editor_.WidthText());
   const QString heightAfter = Text(editor_.HeightText());
@@ -147,10 +161,11 @@ void EditHistory::End() {
     recorder_.reset();
     return;
   }
-  auto* step = new PictureStep(*this, text_, merge_);
-  step->Set(std::move(edit), widthBefore_, heightBefore_, widthAfter, heightAfter);
-  if (step->Bytes() > kByteBudget) step->Expire(tr("too large to undo"));
-  stack_.push(step);
+  auto made = std::make_unique<PictureStep>(*this, text_, merge_);
+  made->Set(std::move(edit), widthBefore_, heightBefore_, widthAfter, heightAfter);
+  if (made->Bytes() > kByteBudget) made->Expire(tr("too large to undo"));
+  PictureStep* step = made.get();
+  stack_.push(made.release());
   if (merge_ != kNoMerge && !step->Expired() && !endMerge) {
     open_ = step;
     openRecorder_ = std::move(recorder_);
@@ -160,6 +175,23 @@ void EditHistory::End() {
   KeepWithinBudget();
   UpdateActions();
   emit Changed();
+}
+
+void EditHistory::ForgetAfterFailure() {
+  recorder_.reset();
+  continuing_ = false;
+  CloseMerge();
+  // The picture now holds a change no step knows of: the steps before it
+  // would take it back to states that never were. They go; the picture
+  // stays as the user left it, unsaved.
+  stack_.clear();
+  stack_.resetClean();
+  knownWidth_ = Text(editor_.WidthText());
+  knownHeight_ = Text(editor_.HeightText());
+  UpdateActions();
+  emit Changed();
+  ReportFailure(tr("There was not enough memory to keep this change for undo. The change stays, and the steps "
+                   "before it can no longer be undone."));
 }
 
 void EditHistory::RevertOpenStep() {

@@ -98,6 +98,11 @@ class EditHistory : public QObject {
   void Changed();
 
  private:
+  // The outermost End's work: the step made from the recorder and pushed.
+  void Record(bool endMerge);
+  // When the record could not be made: the history goes, and the user is
+  // told; the picture keeps the change.
+  void ForgetAfterFailure();
   void CloseMerge();
   void KeepWithinBudget();
   void UpdateActions();
