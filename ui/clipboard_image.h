@@ -15,6 +15,7 @@
 #include <QImage>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/color.h"
 #include "core/picture_loading.h"
@@ -28,6 +29,11 @@ class Picture;
 // What the clipboard offers for a picture: the bytes of a PNG or BMP file,
 // or else the image Qt made of it; both empty when it offers no picture.
 struct ClipboardPicture {
+  ClipboardPicture() = default;
+  // Implicit: a reader that has only an image (a test's) hands it over as
+  // it is.
+  ClipboardPicture(QImage offered) : image(std::move(offered)) {}
+
   QByteArray fileBytes;
   QImage image;  // null whenever fileBytes are given
 };

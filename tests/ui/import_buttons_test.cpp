@@ -582,7 +582,7 @@ class ImportButtonsTest : public QObject {
     // still work afterwards.
     PaintSomething();
     const Snapshot before = Take();
-    form_->ClipboardImage = [] { return ClipboardPicture{{}, QImage(Picture::kMaxSide + 1, 2, QImage::Format_RGB32)}; };
+    form_->ClipboardImage = [] { return QImage(Picture::kMaxSide + 1, 2, QImage::Format_RGB32); };
     QTest::mouseClick(form_->Button7, Qt::LeftButton);
     QCOMPARE(reports_, QStringList{"The picture is 8193 x 2 pixels; the largest is 8192 x 8192."});
     reports_.clear();
@@ -645,7 +645,7 @@ class ImportButtonsTest : public QObject {
                  qPrintable(QString("(%1, %2): %3").arg(x).arg(y).arg(got, 6, 16, QChar('0'))));
       }
     // Through the window as well.
-    form_->ClipboardImage = [image] { return ClipboardPicture{{}, image}; };
+    form_->ClipboardImage = [image] { return image; };
     QTest::mouseClick(form_->Button7, Qt::LeftButton);
     QCOMPARE(Pic().GetWidth(), image.width());
     QCOMPARE(Pic().GetHeight(), image.height());
