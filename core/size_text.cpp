@@ -9,6 +9,12 @@ namespace {
 const std::string kTooLarge = "The largest size is " + std::to_string(Picture::kMaxSide) + " pixels";
 const std::string kNegative = "A size cannot be negative";
 
+std::string TooLargeText(std::string_view verb, std::int64_t width, std::int64_t height) {
+  const std::string side = std::to_string(Picture::kMaxSide);
+  return "The picture " + std::string(verb) + " " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels; the largest is " + side + " x " + side;
+}
+
 }  // namespace
 
 std::optional<std::string> SizeTextProblem(std::string_view text, SizeSide side) {
@@ -23,9 +29,11 @@ std::optional<std::string> SizeTextProblem(std::string_view text, SizeSide side)
 }
 
 std::string PictureTooLargeText(std::int64_t width, std::int64_t height) {
-  const std::string side = std::to_string(Picture::kMaxSide);
-  return "The picture would be " + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels; the largest is " + side + " x " + side;
+  return TooLargeText("would be", width, height);
+}
+
+std::string PictureIsTooLargeText(std::int64_t width, std::int64_t height) {
+  return TooLargeText("is", width, height);
 }
 
 }  // namespace tessaline

@@ -11,6 +11,7 @@
 #include "core/failure.h"
 #include "core/picture_loading.h"
 #include "core/picture_rows.h"
+#include "core/size_text.h"
 #include "statements/png_codec.h"
 
 namespace tessaline {
@@ -214,13 +215,21 @@ std::unique_ptr<PictureRows> OpenImageRows(std::span<const std::uint8_t> bytes, 
 }
 
 void LoadPictureBytes(Picture& picture, std::span<const std::uint8_t> bytes, ColorValue transparentColor) {
-  if (!LooksLikePng(bytes)) {
-    LoadFromMemory(picture, bytes);
-    return;
+  try {
+    if (!LooksLikePng(bytes)) {
+      LoadFromMemory(picture, bytes);
+      return;
+    }
+    FlaggedPixels png = DecodePng(bytes);
+    if (png.anyTransparent) ReplaceFlagged(png.pixels, transparentColor);
+    picture.Replace(png.width, png.height, std::move(png.pixels));
+  } catch (const PictureTooLarge& tooLarge) {
+    // The size refusal's own message is the one a size change gives; a
+    // picture that is that large is told its size and the bound.
+    throw Failure(PictureIsTooLargeText(tooLarge.width, tooLarge.height));
+  } catch (const std::bad_alloc&) {
+    throw OutOfResources();
   }
-  FlaggedPixels png = DecodePng(bytes);
-  if (png.anyTransparent) ReplaceFlagged(png.pixels, transparentColor);
-  picture.Replace(png.width, png.height, std::move(png.pixels));
 }
 
 void LoadPictureFile(Picture& picture, const std::filesystem::path& path, ColorValue transparentColor) {

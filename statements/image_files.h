@@ -50,15 +50,18 @@ InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransp
 // PNGs (seven passes over the whole picture).
 std::unique_ptr<PictureRows> OpenImageRows(std::span<const std::uint8_t> bytes, ColorValue bmpTransparent);
 
-// The Picture becomes the BMP or PNG in `bytes`; a PNG's transparent pixels
-// take `transparentColor`. On a failure (Failure with the reason) the
-// Picture is unchanged.
+// The Picture becomes the BMP or PNG in `bytes` (a file's, or the
+// clipboard's when it offers one); a PNG's transparent pixels take
+// `transparentColor`. On a failure (Failure with the reason) the Picture is
+// unchanged; a picture with a side beyond the bound fails with its size,
+// "The picture is 8193 x 1 pixels; the largest is 8192 x 8192".
 void LoadPictureBytes(Picture& picture, std::span<const std::uint8_t> bytes, ColorValue transparentColor);
 
 // The same from a file. A file that cannot be opened fails as LoadFromFile
 // says ("Cannot open file ..."), which names the file already; every other
 // failure is prefixed with the file's name: "sprite.ico: Bitmap image is
-// not valid".
+// not valid", "huge.png: The picture is 9000 x 20 pixels; the largest is
+// 8192 x 8192".
 void LoadPictureFile(Picture& picture, const std::filesystem::path& path, ColorValue transparentColor);
 
 // Pixels of the transparent colour become alpha 0, all others alpha 255.

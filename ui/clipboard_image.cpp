@@ -3,14 +3,19 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLatin1StringView>
+#include <QMimeData>
 #include <QRgb>
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <span>
 
 #include "core/color.h"
 #include "core/failure.h"
 #include "core/picture.h"
+#include "core/size_text.h"
+#include "statements/image_files.h"
 
 namespace tessaline {
 namespace {
@@ -47,9 +52,37 @@ bool ReadDirectly(QImage::Format format) {
 
 }  // namespace
 
-QImage ImageOnClipboard() {
+ClipboardPicture PictureInMimeData(const QMimeData* data) {
+  ClipboardPicture picture;
+  if (data == nullptr) return picture;
+  for (const char* format : {kClipboardPng, kClipboardBmp}) {
+    const QLatin1StringView name(format);
+    if (!data->hasFormat(name)) continue;
+    picture.fileBytes = data->data(name);
+    // An owner that names a format and then hands over nothing may still
+    // give the picture some other way.
+    if (!picture.fileBytes.isEmpty()) return picture;
+  }
+  if (data->hasImage()) picture.image = qvariant_cast<QImage>(data->imageData());
+  return picture;
+}
+
+ClipboardPicture ImageOnClipboard() {
   const DecodeLimitScope limit;
-  return QGuiApplication::clipboard()->image();
+  return PictureInMimeData(QGuiApplication::clipboard()->mimeData());
+}
+
+void LoadClipboardPicture(Picture& picture, const ClipboardPicture& offered, ColorValue transparentColor) {
+  if (!offered.fileBytes.isEmpty()) {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(offered.fileBytes.constData()),
+                          static_cast<std::size_t>(offered.fileBytes.size()));
+    LoadPictureBytes(picture, bytes, transparentColor);
+    return;
+  }
+  // The image and its converted copy are dropped once the Picture has taken
+  // the pixels.
+  const std::optional<ClipboardBitmap> bitmap = ToClipboardBitmap(offered.image, transparentColor);
+  LoadFromClipboardFormat(picture, kCfBitmap, bitmap ? &*bitmap : nullptr);
 }
 
 std::optional<ClipboardBitmap> ToClipboardBitmap(const QImage& image, ColorValue transparentColor) {
@@ -57,7 +90,7 @@ std::optional<ClipboardBitmap> ToClipboardBitmap(const QImage& image, ColorValue
   const int width = image.width();
   const int height = image.height();
   // The bound first: nothing of the image's size is allocated beyond it.
-  Picture::CheckSize(width, height);
+  if (width > Picture::kMaxSide || height > Picture::kMaxSide) throw Failure(PictureIsTooLargeText(width, height));
 
   ClipboardBitmap bitmap;
   bitmap.width = width;

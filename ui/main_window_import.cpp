@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "core/picture_loading.h"
 #include "statements/image_files.h"
 #include "statements/importing_scope.h"
 #include "ui/clipboard_image.h"
@@ -17,10 +16,9 @@ namespace tessaline {
 void TForm1::Button7Click() {
   {
     ImportingScope importing(*this);
-    // The image and its converted copy are dropped once the Picture has
-    // taken the pixels.
-    const std::optional<ClipboardBitmap> bitmap = ToClipboardBitmap(ClipboardImage(), TransparentColor());
-    LoadFromClipboardFormat(GetPicture(), kCfBitmap, bitmap ? &*bitmap : nullptr);
+    // What the clipboard offered is dropped once the Picture has taken the
+    // pixels.
+    LoadClipboardPicture(GetPicture(), ClipboardImage(), TransparentColor());
   }
   MatchSizeToPicture();
 }

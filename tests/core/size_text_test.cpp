@@ -50,6 +50,8 @@ TEST(SizeText, SaysWhyABoxHoldsNoSize) {
 TEST(SizeText, NamesTheSizeOfAPictureTooLarge) {
   EXPECT_EQ(PictureTooLargeText(100000, 3), "The picture would be 100000 x 3 pixels; the largest is 8192 x 8192");
   EXPECT_EQ(PictureTooLargeText(8193, 8193), "The picture would be 8193 x 8193 pixels; the largest is 8192 x 8192");
+  // A picture that exists at that size already (a file's, the clipboard's).
+  EXPECT_EQ(PictureIsTooLargeText(8193, 1), "The picture is 8193 x 1 pixels; the largest is 8192 x 8192");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // and questions answered by the test.
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,7 @@
 #include "core/recovery_file.h"
 #include "platform/file_lock.h"
 #include "statements/image_files.h"
+#include "tests/core/bmp_builder.h"
 #include "ui/autosave.h"
 #include "ui/edit_history.h"
 #include "ui/editor_window.h"
@@ -683,6 +685,19 @@ class EditorWindowTest : public QObject {
                                             "8192.";
     QTest::newRow("a broken statement") << QByteArray("DIMGROB_P(G?, 3, x, {#0:64h });")
                                         << "data.bin: The statement's width and height are not numbers.";
+    QByteArray widePng;
+    QBuffer buffer(&widePng);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(QImage(Picture::kMaxSide + 1, 1, QImage::Format_RGB32).save(&buffer, "PNG"));
+    QTest::newRow("a PNG too large") << widePng
+                                     << "data.bin: The picture is 8193 x 1 pixels; the largest is 8192 x 8192.";
+    test::BmpFields tall;
+    tall.height = Picture::kMaxSide + 1;
+    tall.pixels.assign(std::size_t{4} * tall.height, 0);
+    const std::vector<std::uint8_t> tallBmp = test::MakeBmp(tall);
+    QTest::newRow("a BMP too large") << QByteArray(reinterpret_cast<const char*>(tallBmp.data()),
+                                                   static_cast<qsizetype>(tallBmp.size()))
+                                     << "data.bin: The picture is 1 x 8193 pixels; the largest is 8192 x 8192.";
   }
 
   void openFileMessages() {

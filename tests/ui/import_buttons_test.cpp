@@ -4,9 +4,11 @@
 // From Clipboard", with the file dialog and (where the system clipboard
 // cannot hold the case) the clipboard answered by the test.
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -80,6 +82,26 @@ QImage PatternImage(int width, int height) {
 ColorValue FromQRgb(QRgb rgb) {
   return RgbToColor(static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
                     static_cast<std::uint8_t>(qBlue(rgb)));
+}
+
+QByteArray PngOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return QByteArray();
+  return bytes;
+}
+
+QByteArray BytesOf(const std::vector<std::uint8_t>& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+// What another program puts on the clipboard when it offers a picture file's
+// bytes under a MIME type; the clipboard owns it.
+void OfferOnClipboard(const QString& mimeType, const QByteArray& bytes) {
+  auto* data = new QMimeData;
+  data->setData(mimeType, bytes);
+  QGuiApplication::clipboard()->setMimeData(data);
 }
 
 }  // namespace
@@ -562,7 +584,7 @@ class ImportButtonsTest : public QObject {
     const Snapshot before = Take();
     form_->ClipboardImage = [] { return QImage(Picture::kMaxSide + 1, 2, QImage::Format_RGB32); };
     QTest::mouseClick(form_->Button7, Qt::LeftButton);
-    QCOMPARE(reports_, QStringList{"Out of system resources."});
+    QCOMPARE(reports_, QStringList{"The picture is 8193 x 2 pixels; the largest is 8192 x 8192."});
     reports_.clear();
     ExpectUnchanged(before);
     TypeInto(form_->Edit1, "7");
@@ -642,6 +664,118 @@ class ImportButtonsTest : public QObject {
     QCOMPARE(Pixels(), (std::vector<ColorValue>{kLime, kLime, kRed, kRed}));
     QTest::mouseClick(form_->Button2, Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("DIMGROB_P(G?, 4, 1, {#7C007C0080018001:64h });\r\n"));
+  }
+
+  // A picture file's bytes on the clipboard are read as the file is, by the
+  // same decoder: any depth, a palette, the transparent swatch for alpha
+  // below 128. "Get Picture From File" reads them as File > Open does.
+  void clipboardFileBytesAsAFile_data() {
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QImage>("colors");  // the colours expected, straight, alpha below 128 transparent
+    // 16 bits a sample. QImage would round each sample to 8 bits, the
+    // decoder takes the high byte: the low bytes of 0xC0 tell them apart,
+    // and alpha 0x7FFF is transparent here but opaque when rounded.
+    QImage deep(6, 5, QImage::Format_RGBA64);
+    QImage deepColors(6, 5, QImage::Format_ARGB32);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const ColorValue c = Pattern(x, y);
+        const std::uint16_t alpha = x == 0 ? 0x7FFF : x == 1 ? 0x8000 : x == 2 ? 0x0000 : 0xFFFF;
+        deep.setPixelColor(x, y, QColor::fromRgba64(RedOf(c) << 8 | 0xC0, GreenOf(c) << 8 | 0xC0,
+                                                    BlueOf(c) << 8 | 0xC0, alpha));
+        deepColors.setPixel(x, y, qRgba(RedOf(c), GreenOf(c), BlueOf(c), alpha >> 8));
+      }
+    const QByteArray deepPng = PngOf(deep);
+    QCOMPARE(deepPng.at(24), char(16));  // the header's depth: 16 bits a sample
+    QTest::newRow("16-bit RGBA PNG") << "image/png" << deepPng << deepColors;
+
+    QImage indexed(7, 3, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(10, 20, 30), qRgba(200, 0, 0, 127), qRgba(0, 200, 0, 128), qRgb(250, 240, 230)});
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 7; ++x) indexed.setPixel(x, y, static_cast<uint>((x + y) % 4));
+    const QByteArray palettePng = PngOf(indexed);
+    QCOMPARE(palettePng.at(25), char(3));  // the header's colour type: palette indices
+    QTest::newRow("palette PNG") << "image/png" << palettePng << indexed.convertToFormat(QImage::Format_ARGB32);
+
+    QTest::newRow("24-bit BMP") << "image/bmp" << BytesOf(PatternBmp(9, 4)) << PatternImage(9, 4);
+  }
+
+  void clipboardFileBytesAsAFile() {
+    QFETCH(QString, mimeType);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QImage, colors);
+    form_->Swatches[kTransparentSwatch]->SetColor(kLime);
+    std::vector<ColorValue> expected;
+    for (int y = 0; y < colors.height(); ++y)
+      for (int x = 0; x < colors.width(); ++x) {
+        const QRgb c = colors.pixel(x, y);
+        expected.push_back(qAlpha(c) < 128 ? kLime : FromQRgb(c));
+      }
+
+    OfferOnClipboard(mimeType, bytes);
+    QTest::mouseClick(form_->Button7, Qt::LeftButton);
+    QCOMPARE(form_->Edit2->text(), QString::number(colors.width()));
+    QCOMPARE(form_->Edit1->text(), QString::number(colors.height()));
+    QCOMPARE(Pic().GetWidth(), colors.width());
+    QCOMPARE(Pic().GetHeight(), colors.height());
+    QCOMPARE(Pixels(), expected);
+
+    PaintSomething();
+    DialogAnswers(WriteFile("offered.png", bytes));
+    QTest::mouseClick(form_->Button11, Qt::LeftButton);
+    QCOMPARE(Pic().GetWidth(), colors.width());
+    QCOMPARE(Pixels(), expected);
+  }
+
+  // A picture file over the bound, on the clipboard or in a file, is told
+  // its size; the Picture keeps its own.
+  void pictureFileBeyondTheBound_data() {
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("size");
+    QImage wide(Picture::kMaxSide + 1, 1, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QTest::newRow("PNG 8193 x 1") << "image/png" << PngOf(wide) << "8193 x 1";
+    test::BmpFields tall;
+    tall.height = Picture::kMaxSide + 1;
+    tall.pixels.assign(std::size_t{4} * tall.height, 0);
+    QTest::newRow("BMP 1 x 8193") << "image/bmp" << BytesOf(test::MakeBmp(tall)) << "1 x 8193";
+  }
+
+  void pictureFileBeyondTheBound() {
+    QFETCH(QString, mimeType);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, size);
+    PaintSomething();
+    const Snapshot before = Take();
+    const QString message = "The picture is " + size + " pixels; the largest is 8192 x 8192.";
+    OfferOnClipboard(mimeType, bytes);
+    QTest::mouseClick(form_->Button7, Qt::LeftButton);
+    QCOMPARE(reports_, QStringList{message});
+    reports_.clear();
+    ExpectUnchanged(before);
+    DialogAnswers(WriteFile("huge.png", bytes));
+    QTest::mouseClick(form_->Button11, Qt::LeftButton);
+    QCOMPARE(reports_, QStringList{"huge.png: " + message});
+    reports_.clear();
+    ExpectUnchanged(before);
+  }
+
+  // A damaged PNG on the clipboard says so, as the file does; the clipboard's
+  // other formats are not tried in its place.
+  void clipboardDamagedPng() {
+    PaintSomething();
+    const Snapshot before = Take();
+    const QByteArray png = PngOf(PatternImage(4, 4));
+    auto* data = new QMimeData;
+    data->setData("image/png", png.left(png.size() - 20));
+    data->setImageData(PatternImage(4, 4));
+    QGuiApplication::clipboard()->setMimeData(data);
+    QTest::mouseClick(form_->Button7, Qt::LeftButton);
+    QCOMPARE(reports_, QStringList{"PNG image is not valid."});
+    reports_.clear();
+    ExpectUnchanged(before);
   }
 
   // --- A hostile size
