@@ -21,6 +21,7 @@
 #include "ui/main_window.h"
 #include "ui/memo_edit.h"
 #include "ui/swatch_panel.h"
+#include "tests/support/address_space_limit.h"
 
 using namespace tessaline;
 
@@ -105,6 +106,40 @@ class EditHistoryTest : public QObject {
   void cleanup() {
     form_.reset();
     QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join(" | ")));
+  }
+
+  // A Fill of a large picture with almost no memory left: the undo record
+  // cannot be made. The program goes on, the picture keeps what was
+  // filled, the history that no longer fits the picture goes, and the user
+  // is told; the document counts as changed.
+  void aRecordThatCannotBeMadeCostsTheHistoryOnly() {
+    if (!test::kAddressSpaceLimitsWork) QSKIP("the address sanitizer takes over allocation failures");
+    form_->Edit2->setText("4096");
+    form_->Edit1->setText("4096");
+    PickPen(kRedSwatch);
+    QCOMPARE(form_->History->Stack()->count(), 2);
+    form_->History->Stack()->setClean();
+    bool limited = false;
+    {
+      // Room for the fill's record of the old pixels (64 MB and its
+      // bookkeeping) but not for the step made from it (twice that): 100 to
+      // 230 MB give this on these machines.
+      const test::AddressSpaceLimit limit(std::size_t{160} << 20);
+      limited = limit.Active();
+      QTest::mouseClick(form_->Button3, Qt::LeftButton);  // Fill
+    }
+    QVERIFY(limited);
+    QVERIFY2(reports_.contains("There was not enough memory to keep this change for undo. The change stays, and "
+                               "the steps before it can no longer be undone."),
+             qPrintable(reports_.join(" | ")));
+    reports_.clear();
+    QCOMPARE(form_->History->Stack()->count(), 0);
+    QVERIFY(!form_->History->Stack()->isClean());
+    QVERIFY(!form_->History->UndoAction()->isEnabled());
+    QCOMPARE(Pic().GetPixel(4095, 4095), ColorValue{0x0000FF});  // the fill was done
+    // The history works again from here.
+    PickPen(kLimeSwatch);
+    CheckOneStep([&] { QTest::mouseClick(form_->Button3, Qt::LeftButton); }, "&Undo Fill");
   }
 
   void nothingToUndoAtStart() {
