@@ -135,7 +135,11 @@ constexpr HelpPart kSections[] = {
                        "Discard, Cancel)."},
     {Part::kParagraph, "A couple of seconds after each change the editor keeps a recovery copy of the picture. "
                        "When the editor is killed or crashes, the next start offers to restore it: Yes brings it "
-                       "back as unsaved work, No discards it. Saving or closing cleanly removes the copy."},
+                       "back as unsaved work, No discards it. Saving or closing cleanly removes the copy. A copy "
+                       "that cannot be loaded for now (not enough memory) is kept for the next start; a damaged "
+                       "one is renamed with .damaged, never deleted unseen."},
+    {Part::kParagraph, "When the copy cannot be written (a full disk, a read-only folder), the editor says so once "
+                       "and the status bar keeps \"Unsaved changes are not protected\" until a write succeeds."},
 
     {Part::kHeading, "The keyboard"},
     {Part::kItem, "A click on the picture gives it the keyboard focus (a frame around the picture shows it): then "
