@@ -1,5 +1,5 @@
-# Cross-building the Qt-free parts (core, statements, platform, the
-# converter and their tests) for 64-bit Windows with Debian's MinGW-w64
+# Cross-building the whole project (the editor against a static Qt built
+# for MinGW, the converter and their tests) for 64-bit Windows with Debian's MinGW-w64
 # (g++-mingw-w64-x86-64-posix: the POSIX thread model, which std::thread
 # needs), and running the results under wine.
 #
@@ -17,6 +17,13 @@ set(CMAKE_RC_COMPILER ${_triple}-windres)
 # Libraries and headers only from the cross sysroot (zlib comes from
 # libz-mingw-w64-dev there); programs from the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${_triple})
+# The static Qt for Windows (script/test-windows unpacks or builds it into
+# build-deps/qt6-mingw64-static); its host tools (moc, rcc, uic) are the
+# build machine's Qt of the same version, at QT_HOST_PATH.
+if(TESSALINE_QT_MINGW_PREFIX)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${TESSALINE_QT_MINGW_PREFIX}")
+  list(APPEND CMAKE_PREFIX_PATH "${TESSALINE_QT_MINGW_PREFIX}")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tessaline {
 
@@ -123,5 +124,41 @@ void SetBinaryStandardStreams() {}
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
 #endif
+
+namespace {
+
+// An environment variable's value as UTF-8; empty when unset.
+std::string Environment(const char* name) {
+#if defined(_WIN32)
+  // The wide form: a user name outside the local code page stays whole.
+  const wchar_t* value = ::_wgetenv(WideFromUtf8(name).c_str());
+  return value != nullptr ? Utf8FromWide(value) : std::string();
+#else
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string(value) : std::string();
+#endif
+}
+
+bool IsAbsolute(const std::string& utf8) { return !utf8.empty() && PathFromUtf8(utf8).is_absolute(); }
+
+std::string UserFolder(const char* xdgVariable, [[maybe_unused]] const char* windowsVariable,
+                       [[maybe_unused]] const char* underHome) {
+  // A relative XDG folder is to be ignored, like an empty one.
+  std::string folder = Environment(xdgVariable);
+  if (IsAbsolute(folder)) return folder;
+#if defined(_WIN32)
+  folder = Environment(windowsVariable);
+  if (IsAbsolute(folder)) return folder;
+  return {};
+#else
+  folder = Environment("HOME");
+  return folder.empty() ? std::string() : folder + underHome;
+#endif
+}
+
+}  // namespace
+
+std::string UserConfigFolder() { return UserFolder("XDG_CONFIG_HOME", "APPDATA", "/.config"); }
+std::string UserStateFolder() { return UserFolder("XDG_STATE_HOME", "LOCALAPPDATA", "/.local/state"); }
 
 }  // namespace tessaline

@@ -57,4 +57,12 @@ void SetBinaryStandardStreams();
 // command line, which holds every name whole; elsewhere argv as it is.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
+// The folders for what the editor remembers between runs (config) and for
+// what it keeps to recover from (state), as UTF-8; empty when unknown. An
+// absolute XDG_CONFIG_HOME or XDG_STATE_HOME counts on every system (the
+// tests point them at folders of their own); otherwise Windows has
+// %APPDATA% and %LOCALAPPDATA%, other systems ~/.config and ~/.local/state.
+std::string UserConfigFolder();
+std::string UserStateFolder();
+
 }  // namespace tessaline

@@ -12,6 +12,7 @@
 
 #include "core/failure.h"
 #include "platform/atomic_file.h"
+#include "platform/files.h"
 #include "ui/file_names.h"
 
 namespace tessaline {
@@ -46,10 +47,11 @@ Autosave::~Autosave() {
 }
 
 QString Autosave::Folder() {
-  // The XDG state folder: an absolute XDG_STATE_HOME, else ~/.local/state.
-  QString base = qEnvironmentVariable("XDG_STATE_HOME");
-  if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.local/state");
-  return base + QStringLiteral("/tessaline");
+  // The user's state folder (XDG's, or the local application data on
+  // Windows); the home folder's when the system names none.
+  QString base = QString::fromStdString(UserStateFolder());
+  if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.local/state");
+  return QDir::fromNativeSeparators(base) + QStringLiteral("/tessaline");
 }
 
 void Autosave::Schedule() {

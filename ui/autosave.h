@@ -10,8 +10,9 @@
 // that is used again and again, so even a 4096 x 4096 picture costs only a
 // few milliseconds there.
 //
-// The file lives in the user's state folder,
+// The file lives in the user's state folder (platform/files.h),
 // ${XDG_STATE_HOME:-$HOME/.local/state}/tessaline/recovery-<run id>.tsr,
+// on Windows %LOCALAPPDATA%\tessaline\recovery-<run id>.tsr,
 // named by a random id of this run, next to a lock file that this editor
 // holds open and locked while it runs (platform/file_lock.h). A file whose
 // lock can be taken belongs to an editor that did not close properly: the

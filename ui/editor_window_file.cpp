@@ -25,6 +25,7 @@
 #include "core/picture.h"
 #include "platform/atomic_file.h"
 #include "platform/file_lock.h"
+#include "platform/files.h"
 #include "statements/dimgrob_reader.h"
 #include "platform/ini_settings_store.h"
 #include "statements/dimgrob_writer.h"
@@ -61,7 +62,7 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 }
 
 QSettings RecentStore() {
-  return QSettings(QString::fromStdString(ConfigFolder()) + QStringLiteral("/Quorvane/Ostravel/recent-files.ini"),
+  return QSettings(QString::fromStdString(UserConfigFolder()) + QStringLiteral("/Quorvane/Ostravel/recent-files.ini"),
                    QSettings::IniFormat);
 }
 
