@@ -29,8 +29,10 @@
 #include <QTest>
 #include <QUndoStack>
 #include <QUrl>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 #include <functional>
 #include <memory>
 #include <vector>
@@ -772,11 +774,15 @@ class EditorWindowTest : public QObject {
   // Opening a pipe (File > Open, a drop, the command line) never waits for
   // a writer: it is refused by its type.
   void openPipe() {
+#if defined(_WIN32)
+    QSKIP("Windows has no named pipes in the file system");
+#else
     const QString path = File("pipe.txt");
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     QVERIFY(!window_->OpenFile(path));
     QCOMPARE(reports_, QStringList{"pipe.txt is not a regular file."});
     reports_.clear();
+#endif
   }
 
   void exportStatements() {
@@ -815,6 +821,9 @@ class EditorWindowTest : public QObject {
   // write any file, so as root the save runs as nobody until the question
   // is asked.
   void aReadOnlyFileOffersSaveAs() {
+#if defined(_WIN32)
+    QSKIP("POSIX permissions and user ids");
+#else
     const bool asRoot = ::geteuid() == 0;
     QCOMPARE(::chmod(QFile::encodeName(files_.path()).constData(), 0755), 0);  // nobody may look in
     savePath_ = File("locked.png");
@@ -868,6 +877,7 @@ class EditorWindowTest : public QObject {
 
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+#endif
   }
 
   // The view as the window closed comes back in the next window: the zoom,
@@ -875,6 +885,9 @@ class EditorWindowTest : public QObject {
   // no change to the picture. A file with damaged values gives a first
   // run's window.
   void theViewComesBackInTheNextWindow() {
+#if defined(_WIN32)
+    QSKIP("Windows keeps the settings in the registry, not in an ini file");
+#else
     const QSize firstRunSize = window_->size();
     QCOMPARE(Form()->Zoom(), 6);
     QVERIFY(window_->PenAction->isChecked());
@@ -918,6 +931,7 @@ class EditorWindowTest : public QObject {
     QCOMPARE(Form()->CurrentTool, Tool::kPen);
     QCOMPARE(window_->size(), firstRunSize);
     QVERIFY(window_->findChild<QToolBar*>("ToolBar")->isVisible());
+#endif
   }
 
   // Each dialog starts in the folder it last went to, else the document's,
@@ -964,6 +978,9 @@ class EditorWindowTest : public QObject {
   // The colours cannot be saved at close: the report names the file and the
   // reason, and the question follows.
   void aFailedColourSaveNamesTheFile() {
+#if defined(_WIN32)
+    QSKIP("Windows keeps the settings in the registry, not in an ini file");
+#else
     QVERIFY(QDir().mkpath(SettingsPath()));  // a folder where the file goes
     yes_ = false;
     QVERIFY(!TryClose());
@@ -974,6 +991,7 @@ class EditorWindowTest : public QObject {
     QVERIFY(TryClose());
     reports_.clear();
     QVERIFY(QDir(SettingsPath()).removeRecursively());
+#endif
   }
 
   // Closing with unsaved changes asks first: Cancel keeps the window, Discard

@@ -14,7 +14,9 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -506,6 +508,9 @@ class ImportButtonsTest : public QObject {
   }
 
   void fileThatIsAPipe() {
+#if defined(_WIN32)
+    QSKIP("Windows has no named pipes in the file system");
+#else
     // A pipe would block the window until something writes to it; it is
     // refused without being opened.
     PaintSomething();
@@ -517,6 +522,7 @@ class ImportButtonsTest : public QObject {
     QCOMPARE(reports_, QStringList{"pipe.bmp is not a regular file."});
     reports_.clear();
     ExpectUnchanged(before);
+#endif
   }
 
   void fileMissing() {
