@@ -66,7 +66,8 @@ def main():
             if not got or not got.startswith("DIMGROB_P(G?, 10, 10, {"):
                 print("clipboard after Get DIMGROB:", repr(got), file=sys.stderr)
                 return 1
-            literals = got.replace("\r\n", "").replace(" ", "").split(",")
+            # wine hands the text to X11 with LF line breaks.
+            literals = got.replace("\r", "").replace("\n", "").replace(" ", "").split(",")
             painted = [l for l in literals if l.startswith("#") and l.rstrip("});") != WHITE]
             if painted:
                 break
