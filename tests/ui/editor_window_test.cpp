@@ -42,6 +42,7 @@
 #include "platform/file_lock.h"
 #include "statements/image_files.h"
 #include "tests/core/bmp_builder.h"
+#include "tests/support/fresh_settings.h"
 #include "ui/autosave.h"
 #include "ui/edit_history.h"
 #include "ui/editor_window.h"
@@ -178,6 +179,7 @@ class EditorWindowTest : public QObject {
     // Each test starts from what a first run sees, not from the view and
     // folders the last test's window left.
     QFile::remove(SettingsPath());
+    test::ForgetSavedSettings();
     RemoveRecoveryFiles();
     NewWindow();
   }
@@ -1029,9 +1031,8 @@ class EditorWindowTest : public QObject {
     QCoreApplication::processEvents();
     autosave->WaitUntilIdle();
     QVERIFY(QFile::exists(autosave->FilePath()));
-    QFile file(autosave->FilePath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    // Read and closed again: Windows would not remove a file open here.
+    const QByteArray bytes = Contents(autosave->FilePath());
     const RecoveryState state =
         DecodeRecovery(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
     QCOMPARE(state.pixels, Pixels());
@@ -1210,8 +1211,14 @@ class EditorWindowTest : public QObject {
         QCoreApplication::processEvents();
       }
     };
+    // The system's reason: Windows finds no folder on the way.
+#if defined(_WIN32)
+    const QString kNotAFolder = QStringLiteral("No such file or directory");
+#else
+    const QString kNotAFolder = QStringLiteral("Not a directory");
+#endif
     const QString expected = "Unsaved changes are not protected: " +
-                             QDir::toNativeSeparators(blocker + "/state/tessaline") + ": Not a directory";
+                             QDir::toNativeSeparators(blocker + "/state/tessaline") + ": " + kNotAFolder;
     saveNow();
     QCOMPARE(reports_, QStringList{expected + "."});
     QVERIFY(warning->isVisible());

@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "core/recovery_file.h"
+#include "tests/support/fresh_settings.h"
 #include "ui/edit_history.h"
 #include "ui/editor_window.h"
 #include "ui/failure_report.h"
@@ -90,6 +91,7 @@ class KeyboardTest : public QObject {
     // Each test starts as a first run: the last test's window saved its
     // view (zoom, grid) when it closed.
     QDir(config_.path() + "/Quorvane").removeRecursively();
+    test::ForgetSavedSettings();
     window_ = std::make_unique<EditorWindow>();
     window_->Dialogs.open = [](QWidget*, const QString&, const QString&, const QStringList&) {
       return std::optional<QString>();
