@@ -1236,6 +1236,9 @@ class EditorWindowTest : public QObject {
     QVERIFY(QFile::exists(autosave->FilePath()));
 
     // Failing again is a new run of failures, said again.
+#if defined(_WIN32)
+    QSKIP("Windows keeps the folder of the recovery file this editor holds open");
+#endif
     QVERIFY(QDir(blocker).removeRecursively());
     QVERIFY(QFile(blocker).open(QIODevice::WriteOnly));
     saveNow();
