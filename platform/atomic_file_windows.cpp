@@ -24,46 +24,12 @@
 #include "core/failure.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
+#include "platform/windows_error.h"
 
 namespace tessaline {
 namespace {
 
-// The system's reason as the other systems word it, where there is a
-// match, so that messages read the same everywhere.
-[[noreturn]] void ThrowLastError() {
-  const DWORD error = ::GetLastError();
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      throw Failure(std::strerror(ENOENT));
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      throw Failure(std::strerror(EACCES));
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      throw Failure(std::strerror(ENOSPC));
-    case ERROR_WRITE_PROTECT:
-      throw Failure(std::strerror(EROFS));
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-      throw Failure(std::strerror(EINVAL));
-    case ERROR_FILENAME_EXCED_RANGE:
-      throw Failure(std::strerror(ENAMETOOLONG));
-    default:
-      break;
-  }
-  char* text = nullptr;
-  const DWORD length =
-      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = length > 0 ? std::string(text, length) : "Error " + std::to_string(error);
-  ::LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  throw Failure(reason);
-}
+[[noreturn]] void ThrowLastError() { ThrowWindowsError(::GetLastError()); }
 
 // The temporary file being written, removed by the console handler when
 // Ctrl+C or closing the console ends the program.
@@ -153,6 +119,40 @@ void WriteFileAtomically(const std::string& path, const std::function<void(const
     removeTemporary();
     throw;
   }
+}
+
+void ThrowWindowsError(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      throw Failure(std::strerror(ENOENT));
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      throw Failure(std::strerror(EACCES));
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      throw Failure(std::strerror(ENOSPC));
+    case ERROR_WRITE_PROTECT:
+      throw Failure(std::strerror(EROFS));
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      throw Failure(std::strerror(EINVAL));
+    case ERROR_FILENAME_EXCED_RANGE:
+      throw Failure(std::strerror(ENAMETOOLONG));
+    default:
+      break;
+  }
+  char* text = nullptr;
+  const DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length > 0 ? std::string(text, length) : "Error " + std::to_string(error);
+  ::LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  throw Failure(reason);
 }
 
 }  // namespace tessaline

@@ -6,43 +6,19 @@
 
 #include <windows.h>
 
-#include <cerrno>
-#include <cstring>
 
 #include "core/failure.h"
 #include "platform/file_lock.h"
 #include "platform/wide_text.h"
+#include "platform/windows_error.h"
 
 namespace tessaline {
-namespace {
-
-// The reasons a lock file cannot be opened, worded as elsewhere.
-[[noreturn]] void ThrowOpenFailure(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      throw Failure(std::strerror(ENOENT));
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-      throw Failure(std::strerror(EACCES));
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      throw Failure(std::strerror(ENOSPC));
-    case ERROR_WRITE_PROTECT:
-      throw Failure(std::strerror(EROFS));
-    default:
-      throw Failure("Error " + std::to_string(error));
-  }
-}
-
-}  // namespace
-
 std::optional<FileLock> FileLock::TryTake(const std::string& path) {
   const std::wstring wide = WideFromUtf8(path);
   HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) ThrowOpenFailure(::GetLastError());
+  if (file == INVALID_HANDLE_VALUE) ThrowWindowsError(::GetLastError());
   OVERLAPPED at{};
   if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
     return FileLock(reinterpret_cast<std::intptr_t>(file));
@@ -62,18 +38,5 @@ void FileLock::Release() noexcept {
   }
   handle_ = -1;
 }
-
-FileLock::FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    handle_ = other.handle_;
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
-FileLock::~FileLock() { Release(); }
 
 }  // namespace tessaline
