@@ -48,16 +48,19 @@ PixelPoint ArrowStep(Direction direction, bool large) {
   return PixelPoint{};
 }
 
-PixelRect CentredRect(const PixelRect& old, std::int32_t width, std::int32_t height) {
-  // Twice the centre keeps it whole; the floor division rounds toward the
-  // top left on either side of zero.
-  auto start = [](std::int64_t from, std::int64_t to, std::int64_t side) {
-    const std::int64_t twice = from + to - side;
+PixelRect RectAboutCentre(std::int64_t centreX2, std::int64_t centreY2, std::int32_t width, std::int32_t height) {
+  // The floor division rounds toward the top left on either side of zero.
+  auto start = [](std::int64_t centre2, std::int64_t side) {
+    const std::int64_t twice = centre2 - side;
     return static_cast<std::int32_t>(twice >= 0 ? twice / 2 : -((-twice + 1) / 2));
   };
-  const std::int32_t left = start(old.left, old.right, width);
-  const std::int32_t top = start(old.top, old.bottom, height);
+  const std::int32_t left = start(centreX2, width);
+  const std::int32_t top = start(centreY2, height);
   return PixelRect{left, top, left + width, top + height};
+}
+
+PixelRect CentredRect(const PixelRect& old, std::int32_t width, std::int32_t height) {
+  return RectAboutCentre(std::int64_t{old.left} + old.right, std::int64_t{old.top} + old.bottom, width, height);
 }
 
 Picture CopyArea(const Picture& picture, const PixelRect& rect) {

@@ -44,9 +44,13 @@ inline constexpr std::int32_t kLargeArrowStep = 8;
 enum class Direction { kLeft, kRight, kUp, kDown };
 PixelPoint ArrowStep(Direction direction, bool large);
 
-// The rectangle of width x height with the same centre as `old`, rounded
-// toward the top left when the centre falls between two pixels: a quarter
-// turn of floating pixels keeps them where they were.
+// The rectangle of width x height about the centre (centreX2 / 2,
+// centreY2 / 2), given doubled so that it stays whole (left + right, top +
+// bottom), rounded toward the top left when it falls between two pixels.
+// Kept from the lift on, the centre brings floating pixels turned four
+// times back to where they were.
+PixelRect RectAboutCentre(std::int64_t centreX2, std::int64_t centreY2, std::int32_t width, std::int32_t height);
+// The same about the centre of `old`.
 PixelRect CentredRect(const PixelRect& old, std::int32_t width, std::int32_t height);
 
 // A new Picture holding the pixels of `rect` that lie in `picture` (its size

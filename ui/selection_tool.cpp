@@ -159,14 +159,19 @@ void SelectionTool::Move(int viewX, int viewY) {
     SetRect(RectBetween(dragStart_, at));
     return;
   }
-  if (!floating_) return;
+  if (floating_ && PlaceAt(PixelPoint{floatStart_.x + (at.x - dragStart_.x), floatStart_.y + (at.y - dragStart_.y)}))
+    Render();
+}
+
+bool SelectionTool::PlaceAt(PixelPoint to) {
   const Picture& picture = form_.GetPicture();
-  const PixelPoint to = KeepOverlapping(PixelPoint{floatStart_.x + (at.x - dragStart_.x), floatStart_.y + (at.y - dragStart_.y)},
-                                        floating_->pixels.GetWidth(), floating_->pixels.GetHeight(),
-                                        picture.GetWidth(), picture.GetHeight());
-  if (to == floating_->at) return;
-  floating_->at = to;
-  Render();
+  const PixelPoint kept = KeepOverlapping(to, floating_->pixels.GetWidth(), floating_->pixels.GetHeight(),
+                                          picture.GetWidth(), picture.GetHeight());
+  if (kept == floating_->at) return false;
+  floating_->centreX2 += 2 * (std::int64_t{kept.x} - floating_->at.x);
+  floating_->centreY2 += 2 * (std::int64_t{kept.y} - floating_->at.y);
+  floating_->at = kept;
+  return true;
 }
 
 void SelectionTool::Release() {
@@ -224,14 +229,7 @@ void SelectionTool::OtherStep() {
 void SelectionTool::MoveBy(PixelPoint delta) {
   if (!HasSelection()) return;
   if (!floating_) Lift(tr("Move Selection"), false);
-  if (!floating_) return;
-  const Picture& picture = form_.GetPicture();
-  const PixelPoint to =
-      KeepOverlapping(PixelPoint{floating_->at.x + delta.x, floating_->at.y + delta.y}, floating_->pixels.GetWidth(),
-                      floating_->pixels.GetHeight(), picture.GetWidth(), picture.GetHeight());
-  if (to == floating_->at) return;
-  floating_->at = to;
-  Render();
+  if (floating_ && PlaceAt(PixelPoint{floating_->at.x + delta.x, floating_->at.y + delta.y})) Render();
 }
 
 void SelectionTool::Lift(const QString& stepName, bool copy) {
@@ -247,6 +245,9 @@ void SelectionTool::StartFloating(Floating floating, const QString& stepName) {
   width_ = picture.GetWidth();
   height_ = picture.GetHeight();
   floating_ = std::move(floating);
+  const PixelRect placed = Rect();
+  floating_->centreX2 = std::int64_t{placed.left} + placed.right;
+  floating_->centreY2 = std::int64_t{placed.top} + placed.bottom;
   rect_ = PixelRect{};
   stepName_ = stepName;
   inPicture_ = false;
@@ -367,15 +368,18 @@ bool SelectionTool::ApplyToSelection(const QString& stepName, const std::functio
     if (area.IsEmpty()) return false;
     Picture pixels = CopyArea(picture, area);
     op(pixels);
+    if (pixels.IsEmpty()) return false;
     const PixelRect placed = CentredRect(area, pixels.GetWidth(), pixels.GetHeight());
     StartFloating(Floating{std::move(pixels), PixelPoint{placed.left, placed.top}, area}, stepName);
+    floating_->centreX2 = std::int64_t{area.left} + area.right;
+    floating_->centreY2 = std::int64_t{area.top} + area.bottom;
     return true;
   }
   // Changed on a copy, so a failing `op` leaves the floating pixels whole.
-  const PixelRect before = Rect();
   Picture pixels = CopyArea(floating_->pixels, PixelRect{0, 0, floating_->pixels.GetWidth(), floating_->pixels.GetHeight()});
   op(pixels);
-  const PixelRect placed = CentredRect(before, pixels.GetWidth(), pixels.GetHeight());
+  if (pixels.IsEmpty()) return false;
+  const PixelRect placed = RectAboutCentre(floating_->centreX2, floating_->centreY2, pixels.GetWidth(), pixels.GetHeight());
   floating_->pixels = std::move(pixels);
   floating_->at = PixelPoint{placed.left, placed.top};
   Render();

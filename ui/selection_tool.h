@@ -103,9 +103,16 @@ class SelectionTool : public QObject {
     // What the lift takes away from the picture (cleared to the
     // transparent colour); empty for a copy or a paste.
     PixelRect origin;
+    // Twice the centre at the lift, moved with the pixels: turns go about
+    // it, so four quarter turns end where they began.
+    std::int64_t centreX2 = 0;
+    std::int64_t centreY2 = 0;
   };
 
   PixelPoint PixelAt(int viewX, int viewY) const;
+  // Moves the floating pixels to `to`, kept overlapping the picture; false
+  // when they were there already.
+  bool PlaceAt(PixelPoint to);
   void SetRect(const PixelRect& rect);
   // Floats the selected part of the picture; with `copy` its place keeps
   // its pixels. The step that follows is named `stepName`.

@@ -95,6 +95,16 @@ TEST(SelectionGeometry, QuarterTurnKeepsTheCentre) {
   EXPECT_EQ(CentredRect({0, 0, 3, 2}, 2, 3), (PixelRect{0, -1, 2, 2}));
   EXPECT_EQ(CentredRect({-5, -5, -2, -3}, 2, 3), (PixelRect{-5, -6, -3, -3}));
   EXPECT_EQ(CentredRect({2, 2, 5, 5}, 3, 3), (PixelRect{2, 2, 5, 5}));
+  // Turned four times about the centre kept from the start, 3 x 2 comes
+  // back where it was; each turn about the last rectangle's centre would
+  // creep toward the top left.
+  const PixelRect start{1, 2, 4, 4};
+  PixelRect r = start;
+  for (int turn = 0; turn < 4; ++turn) {
+    r = RectAboutCentre(start.left + start.right, start.top + start.bottom, r.bottom - r.top, r.right - r.left);
+  }
+  EXPECT_EQ(r, start);
+  EXPECT_EQ(RectAboutCentre(5, 6, 2, 3), (PixelRect{1, 1, 3, 4}));
 }
 
 TEST(SelectionPixels, CopyAreaTakesTheClippedPart) {
