@@ -412,7 +412,7 @@ bool SelectionTool::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Down: direction = Direction::kDown; break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (modifiers != Qt::NoModifier) return false;
+      if (modifiers != Qt::NoModifier || !floating_) return false;
       RunGuarded([this] { Drop(); });
       return true;
     default: return false;
