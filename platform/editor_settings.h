@@ -25,7 +25,8 @@ inline constexpr int kRememberedZoomDefault = 6;
 // The tools as the file names them. They stay as they are whatever the menus
 // call the tools, so that a file written by one version reads in the next;
 // a new tool adds its name.
-inline constexpr std::array<std::string_view, 5> kToolNames = {"pen", "bucket", "line", "rectangle", "eyedropper"};
+inline constexpr std::array<std::string_view, 6> kToolNames = {"pen",       "bucket",     "line",
+                                                               "rectangle", "eyedropper", "select"};
 inline constexpr std::string_view kDefaultToolName = "pen";
 
 // The file dialogs that remember their folder, each under its own name.

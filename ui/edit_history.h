@@ -42,6 +42,7 @@ enum StepMerge : int {
   kNoMerge = -1,
   kWidthBoxMerge = 1,
   kHeightBoxMerge = 2,
+  kSelectionMerge = 3,  // a selection's pixels from the lift to the drop
 };
 
 class EditHistory : public QObject {

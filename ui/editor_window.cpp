@@ -19,6 +19,7 @@
 #include "ui/main_window.h"
 #include "ui/memo_edit.h"
 #include "ui/question.h"
+#include "ui/selection_tool.h"
 #include "ui/shortcut_priority.h"
 #include "ui/swatch_panel.h"
 #include "ui/window_layout.h"
@@ -38,6 +39,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   BuildToolsMenu();
   BuildSwatchesMenu();
   BuildHelpMenu();
+  BuildSelectionCommands();
   BuildStatusBar();
   // The menu bar above the layout, the status bar below it and the tool bar
   // at its left leave its places and sizes as they are: the window grows by
@@ -98,7 +100,8 @@ std::vector<std::pair<std::string_view, QAction*>> EditorWindow::ToolActions() c
           {"bucket", BucketAction},
           {"line", LineAction},
           {"rectangle", RectangleAction},
-          {"eyedropper", EyedropperAction}};
+          {"eyedropper", EyedropperAction},
+          {"select", SelectAction}};
 }
 
 void EditorWindow::ApplySettings() {
@@ -138,6 +141,7 @@ void EditorWindow::UpdateTitle() {
 void EditorWindow::StartDocument(const QString& path, const QString& name) {
   filePath_ = path;
   displayName_ = name;
+  form_->Selection->Forget();
   form_->History->Clear();
   form_->History->Stack()->setClean();
   autosave_->Remove();

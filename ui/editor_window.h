@@ -15,6 +15,8 @@
 //   editor_window_tools.cpp  Tools: the menu and the tool bar, with their
 //                            icons
 //   editor_window_status.cpp the status bar, zooming with the wheel
+//   editor_window_selection.cpp  the selection's commands in Edit and
+//                            Image (Cut, Copy, Paste, Crop to Selection)
 
 #include <QMainWindow>
 #include <QPoint>
@@ -123,6 +125,15 @@ class EditorWindow : public QMainWindow {
   QAction* LineAction = nullptr;
   QAction* RectangleAction = nullptr;
   QAction* EyedropperAction = nullptr;
+  QAction* SelectAction = nullptr;
+  QAction* CutAction = nullptr;
+  QAction* CopyAction = nullptr;
+  QAction* PasteAction = nullptr;
+  QAction* PasteAsNewAction = nullptr;
+  QAction* DeleteAction = nullptr;
+  QAction* SelectAllAction = nullptr;
+  QAction* DeselectAction = nullptr;
+  QAction* CropAction = nullptr;
   QAction* StatementOptionsAction = nullptr;
   QAction* ImportPaletteAction = nullptr;
   QAction* ExportPaletteAction = nullptr;
@@ -135,6 +146,14 @@ class EditorWindow : public QMainWindow {
   // cannot be read changes nothing (Failure naming the file and the line).
   void ImportPalette(const QString& path);
   void ExportPalette(const QString& path);
+
+  // Edit > Paste as New: the clipboard's picture as a new document, after
+  // the question about unsaved changes. False when there was none or the
+  // user kept the changes.
+  bool PasteAsNewDocument();
+  // The Image menu, found by its object name "ImageMenu" or made before
+  // Tools: the selection and the picture's transforms both add to it.
+  QMenu* ImageMenu();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -153,6 +172,7 @@ class EditorWindow : public QMainWindow {
   void BuildToolsMenu();
   void BuildSwatchesMenu();
   void BuildHelpMenu();
+  void BuildSelectionCommands();
   void BuildStatusBar();
   void ShowPixelUnderCursor(int viewX, int viewY);
   // The status bar's pixel again for the cursor where it last moved over

@@ -17,6 +17,7 @@ namespace tessaline {
 
 void EditorWindow::BuildEditMenu() {
   QMenu* menu = menuBar()->addMenu(tr("&Edit"));
+  menu->setObjectName(QStringLiteral("EditMenu"));
   menu->addAction(form_->History->UndoAction());
   menu->addAction(form_->History->RedoAction());
   menu->addSeparator();

@@ -66,6 +66,8 @@ void EditorWindow::BuildToolsMenu() {
        "rectangle", &RectangleAction},
       {tr("&Eyedropper"), tr("Eyedropper"), QString(), Qt::Key_I, Tool::kEyedropper, "eyedropper",
        &EyedropperAction},
+      {tr("&Select (Ctrl: copy)"), tr("Select"), tr("Ctrl+drag: copy"), Qt::Key_M, Tool::kSelect, "select",
+       &SelectAction},
   };
   for (const Entry& entry : entries) {
     QAction* action = menu->addAction(ToolIcon(QString::fromLatin1(entry.icon)), entry.menuText);

@@ -64,11 +64,19 @@ constexpr HelpShortcut kShortcuts[] = {
     {"File", "Export Statement... (DIMGROB_P or ICON, to a text file named after the document)", "Ctrl+E"},
     {"File", "Quit", "Ctrl+Q"},
     {"Edit", "Undo / Redo of the picture", "Ctrl+Z / Ctrl+Shift+Z or Ctrl+Y"},
+    {"Edit", "Cut / Copy / Paste of the selection, as a picture", "Ctrl+X / Ctrl+C / Ctrl+V"},
+    {"Edit", "Paste as New (the clipboard's picture as a new document)", "Ctrl+Shift+V"},
+    {"Edit", "Delete (the selection takes the transparent colour)", "Delete"},
+    {"Edit", "Select All / Deselect", "Ctrl+A / Ctrl+Shift+A or Esc"},
     {"Edit", "Statement Options...", ""},
     {"View", "Zoom In / Zoom Out / Actual Size", "Ctrl++ / Ctrl+- / Ctrl+0, Ctrl+wheel"},
     {"View", "Pixel Grid", "Ctrl+G"},
     {"View", "Transparency as Checkerboard, Calculator Colours", ""},
-    {"Tools", "Pen, Bucket Fill, Line, Rectangle (Shift while dragging: filled), Eyedropper", "B, G, L, R, I"},
+    {"Image", "Crop to Selection", "Ctrl+Shift+X"},
+    {"Tools", "Pen, Bucket Fill, Line, Rectangle (Shift while dragging: filled), Eyedropper, Select",
+     "B, G, L, R, I, M"},
+    {"Tools", "Move the selection's pixels / a copy of them", "drag / Ctrl+drag, arrows (Shift: 8 pixels)"},
+    {"Tools", "Drop the moved pixels", "Enter"},
     {"Tools", "Pick a colour into a button's pen (with the pen or the bucket)", "Ctrl+click (or Alt+click)"},
     {"Swatches", "Import Palette... / Export Palette..., Reset to Default Colours", ""},
     {"Help", "Help", "F1"},
@@ -95,6 +103,16 @@ constexpr HelpPart kSections[] = {
     {Part::kItem, "Line (L) and Rectangle (R): follow the mouse from press to release. Hold Shift while dragging "
                   "for a filled rectangle."},
     {Part::kItem, "Eyedropper (I): gives the button's pen the colour of the pixel clicked."},
+    {Part::kItem, "Select (M): drag a rectangle to select it; a click selects nothing. Drag inside the "
+                  "selection to move its pixels (their old place takes the transparent colour), Ctrl+drag to "
+                  "move a copy; the arrow keys move them by one pixel, Shift+arrow by eight, while the picture "
+                  "has the focus. The moved pixels float and may reach past the picture's edge; they land on "
+                  "Enter, a click outside them, another tool or another command, and the whole move is one "
+                  "undo step. What lies outside the picture is then cut off."},
+    {Part::kItem, "Copy puts the selection on the clipboard as a picture (transparent pixels transparent); Paste "
+                  "floats the clipboard's picture at the top left of the part of the picture in sight. With a "
+                  "selection, \"Get DIMGROB From Picture\" and \"Get ICON From Picture\" write the selection "
+                  "alone."},
     {Part::kItem, "With the pen or the bucket, Ctrl+click (or Alt+click) picks the pixel's colour into that "
                   "button's pen."},
     {Part::kParagraph, "The tool bar stands at the window's left edge, beside the picture: one icon per tool, and "

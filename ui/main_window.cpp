@@ -23,6 +23,7 @@
 #include "ui/memo_edit.h"
 #include "ui/picture_box.h"
 #include "ui/question.h"
+#include "ui/selection_tool.h"
 #include "ui/swatch_panel.h"
 #include "ui/view_mapping.h"
 #include "ui/window_layout.h"
@@ -139,6 +140,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   resize(kClientWidth, kClientHeight);
   History = new EditHistory(*this, this);
   Image1->SetTransparentSource([this] { return TransparentColor(); });
+  Selection = new SelectionTool(*this);
   WireHandlers();
   RunGuarded([this] { FormCreate(); });
   SetUpKeyboardAccess();

@@ -31,6 +31,7 @@
 
 #include "core/color.h"
 #include "core/drawing.h"
+#include "core/picture.h"
 #include "core/size_text.h"
 #include "statements/editor_state.h"
 #include "ui/clipboard_image.h"
@@ -52,6 +53,7 @@ class Anchors;
 class EditHistory;
 class ImageView;
 class MemoEdit;
+class SelectionTool;
 class SwatchPanel;
 class TForm2;
 
@@ -61,8 +63,9 @@ inline constexpr int kSwatchCount = 16;
 // bucket fills the region of the clicked pixel's colour; the line and the
 // rectangle follow the mouse from the press to the release (a rectangle
 // dragged with Shift held is filled); the eyedropper gives the button's pen
-// the pixel's colour.
-enum class Tool { kPen, kBucket, kLine, kRectangle, kEyedropper };
+// the pixel's colour; the select tool selects a rectangle and moves its
+// pixels (selection_tool.h).
+enum class Tool { kPen, kBucket, kLine, kRectangle, kEyedropper, kSelect };
 inline constexpr int kTransparentSwatch = 15;
 
 // The colour swatch n has when no saved colour is read.
@@ -148,6 +151,8 @@ class TForm1 : public QWidget, public EditorState {
   // The picture's undo history; every handler that changes the picture
   // records one step in it.
   EditHistory* History = nullptr;
+  // The Select tool's selection, made with this window and owned by it.
+  SelectionTool* Selection = nullptr;
 
   // --- EditorState: the real boxes, flag and Picture.
   Picture& GetPicture() override;
@@ -200,6 +205,9 @@ class TForm1 : public QWidget, public EditorState {
   void SelectAllAndCopy();
   void Button1Click();  // Get Picture From Text
   void Button5Click();  // Get ICON From Picture
+  // What the two statement buttons write: the selection when there is one.
+  std::optional<Picture> StatementSource();
+  void SayStatementOfSelection(const QString& keyword, const Picture& selected);
 
   void Button7Click();   // Get Picture From Clipboard
   void Button11Click();  // Get Picture From File, BMP or PNG
@@ -223,6 +231,8 @@ class TForm1 : public QWidget, public EditorState {
   void PensChanged();
   // SizeProblem() changed, to `problem`.
   void SizeProblemChanged(const QString& problem);
+  // A note for the status bar (what a statement button wrote, say).
+  void StatusMessage(const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -6,6 +6,7 @@
 #include "ui/edit_history.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
+#include "ui/selection_tool.h"
 #include "ui/view_mapping.h"
 
 namespace tessaline {
@@ -53,6 +54,10 @@ void TForm1::ToolPress(Qt::MouseButton button, std::int32_t x, std::int32_t y, Q
     PickPenColor(button, x, y);
     return;
   }
+  if (CurrentTool == Tool::kSelect) {
+    Selection->Press(button, x, y, modifiers);
+    return;
+  }
   const int pen = PenIndexFor(button);
   if (pen < 0) return;
   const std::int32_t zoom = Zoom();
@@ -87,6 +92,10 @@ void TForm1::ToolPress(Qt::MouseButton button, std::int32_t x, std::int32_t y, Q
 }
 
 void TForm1::ToolMove(std::int32_t x, std::int32_t y) {
+  if (CurrentTool == Tool::kSelect) {
+    Selection->Move(x, y);
+    return;
+  }
   if (CurrentTool == Tool::kLine || CurrentTool == Tool::kRectangle) {
     if (ActiveButton == -1) return;
     const std::int32_t zoom = Zoom();
@@ -99,6 +108,7 @@ void TForm1::ToolMove(std::int32_t x, std::int32_t y) {
 }
 
 void TForm1::ToolRelease() {
+  if (CurrentTool == Tool::kSelect) Selection->Release();
   Image1MouseUp();
   if (strokeOpen_) {
     strokeOpen_ = false;

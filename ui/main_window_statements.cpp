@@ -15,6 +15,7 @@
 #include "statements/statement_reader.h"
 #include "ui/main_window.h"
 #include "ui/memo_edit.h"
+#include "ui/selection_tool.h"
 #include "ui/swatch_panel.h"
 
 namespace tessaline {
@@ -62,20 +63,36 @@ ColorValue TForm1::TransparentColor() const {
   return transparent != nullptr ? transparent->Color() : TransparentMarker;
 }
 
+// The selected pixels when there is a selection (what floats lands
+// first), else none: the statement is then the whole picture's.
+std::optional<Picture> TForm1::StatementSource() {
+  if (Selection == nullptr || !Selection->HasSelection()) return std::nullopt;
+  Selection->Drop();
+  return Selection->SelectedPicture();
+}
+
+void TForm1::SayStatementOfSelection(const QString& keyword, const Picture& selected) {
+  emit StatusMessage(
+      tr("%1 of the selection, %2 x %3").arg(keyword).arg(selected.GetWidth()).arg(selected.GetHeight()));
+}
+
 void TForm1::Button2Click() {
+  const std::optional<Picture> selected = StatementSource();
+  const Picture& source = selected ? *selected : GetPicture();
   Memo1->clear();
   // The header states the Picture's own size, whatever the boxes hold
   // ("abc", "007", "$10"), so it always describes the pixels after it.
-  const std::string width = std::to_string(GetPicture().GetWidth());
-  const std::string height = std::to_string(GetPicture().GetHeight());
+  const std::string width = std::to_string(source.GetWidth());
+  const std::string height = std::to_string(source.GetHeight());
   StatementLines lines =
-      WriteDimgrobStatement(width, height, GetPicture(), TransparentSwatchColor(Swatches), Names.graphic.toStdString());
+      WriteDimgrobStatement(width, height, source, TransparentSwatchColor(Swatches), Names.graphic.toStdString());
   // Memo1 holds its lines each followed by a line break, the last one
   // included; the clipboard gets the same text with CR LF breaks. Both come
   // straight from the lines rather than from reading Memo1 back.
   const QByteArray crLfText = CrLfText(lines);
   Memo1->SetLines(std::move(lines));  // kept, not copied
   CopyMemoText(crLfText);
+  if (selected) SayStatementOfSelection(QStringLiteral("DIMGROB_P"), *selected);
 }
 
 void TForm1::Button10Click() { SelectAllAndCopy(); }
@@ -105,14 +122,16 @@ void TForm1::Button5Click() {
   // A failure of the PNG encoder raises "The ICON statement could not be
   // made" for the failure report before Memo1 or the clipboard is touched,
   // so both keep what they held.
-  const std::string statement =
-      WriteIconStatement(GetPicture(), TransparentSwatchColor(Swatches), Names.icon.toStdString());
+  const std::optional<Picture> selected = StatementSource();
+  const std::string statement = WriteIconStatement(selected ? *selected : GetPicture(),
+                                                   TransparentSwatchColor(Swatches), Names.icon.toStdString());
   // One line with no break after it: Memo1 holds exactly the statement, and
   // the clipboard exactly the same text. Both come from the statement
   // itself rather than from reading Memo1 back.
   const auto size = static_cast<qsizetype>(statement.size());
   Memo1->setPlainText(QString::fromLatin1(statement.data(), size));
   CopyMemoText(QByteArray(statement.data(), size));
+  if (selected) SayStatementOfSelection(QStringLiteral("ICON"), *selected);
 }
 
 void TForm1::ReadStatementNames() {

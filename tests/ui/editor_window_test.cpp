@@ -199,7 +199,7 @@ class EditorWindowTest : public QObject {
       for (QAction* a : window_->menuBar()->actions()) titles << a->text();
       return titles;
     }();
-    QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Tools", "&Swatches", "&Help"}));
+    QCOMPARE(menus, QStringList({"&File", "&Edit", "&View", "&Image", "&Tools", "&Swatches", "&Help"}));
     QCOMPARE(window_->SaveAction->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(window_->OpenAction->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(window_->NewAction->shortcut(), QKeySequence(QKeySequence::New));
@@ -252,6 +252,7 @@ class EditorWindowTest : public QObject {
         {window_->LineAction, Tool::kLine, "Line (L)", "&Line"},
         {window_->RectangleAction, Tool::kRectangle, "Rectangle (R) - Shift: filled", "&Rectangle (Shift: filled)"},
         {window_->EyedropperAction, Tool::kEyedropper, "Eyedropper (I)", "&Eyedropper"},
+        {window_->SelectAction, Tool::kSelect, "Select (M) - Ctrl+drag: copy", "&Select (Ctrl: copy)"},
         {window_->PenAction, Tool::kPen, "Pen (B)", "&Pen"},
     };
     QCOMPARE(bar->actions().size(), qsizetype(std::size(expected)));
