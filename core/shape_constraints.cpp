@@ -23,8 +23,8 @@ PixelPoint SquareCorner(PixelPoint start, PixelPoint to) {
 }
 
 PixelPoint SnapLineEnd(PixelPoint start, PixelPoint to) {
-  const double across = std::abs(double{to.x} - start.x);
-  const double down = std::abs(double{to.y} - start.y);
+  const double across = std::abs(static_cast<double>(to.x) - start.x);
+  const double down = std::abs(static_cast<double>(to.y) - start.y);
   // Half of 45 degrees is the border between a diagonal and an axis; no
   // whole-pixel drag lies on it, its tangent being irrational.
   constexpr double kTan22_5 = 0.41421356237309503;

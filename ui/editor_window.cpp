@@ -58,6 +58,10 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
     field->installEventFilter(priority);
   ApplySettings();
   form_->WriteWindowSettings = [this](SettingsStore& store) { WriteEditorSettings(store, CollectSettings()); };
+  // The swatches' colour dialog remembers whether it snaps, with the view.
+  form_->ColorDialog1 = [this](ColorValue initial, QWidget* parent) {
+    return PickColorForCalculator(initial, parent, settings_.snapToCalculatorColors);
+  };
 
   autosave_ = new Autosave(
       [this](RecoveryState& into) {
@@ -98,6 +102,7 @@ std::vector<std::pair<std::string_view, QAction*>> EditorWindow::ToolActions() c
           {"bucket", BucketAction},
           {"line", LineAction},
           {"rectangle", RectangleAction},
+          {"ellipse", EllipseAction},
           {"eyedropper", EyedropperAction}};
 }
 

@@ -122,6 +122,7 @@ class EditorWindow : public QMainWindow {
   QAction* BucketAction = nullptr;
   QAction* LineAction = nullptr;
   QAction* RectangleAction = nullptr;
+  QAction* EllipseAction = nullptr;
   QAction* EyedropperAction = nullptr;
   QAction* StatementOptionsAction = nullptr;
   QAction* ImportPaletteAction = nullptr;

@@ -40,16 +40,6 @@ std::string Joined(const std::vector<std::string>& rows) {
   return text;
 }
 
-int EightNeighbours(const PointSet& set, std::pair<std::int32_t, std::int32_t> p) {
-  int n = 0;
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      if ((dx != 0 || dy != 0) && set.count({p.first + dx, p.second + dy})) ++n;
-    }
-  }
-  return n;
-}
-
 bool EightConnected(const PointSet& set) {
   if (set.empty()) return false;
   PointSet seen{*set.begin()};
