@@ -19,8 +19,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // Quoted for a message, cut short: a pasted page must not become one.
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kShown = 24;
-  if (text.size() <= kShown) return "\"" + std::string(text) + "\"";
-  return "\"" + std::string(text.substr(0, kShown)) + "...\"";
+  std::string quoted(1, '"');
+  quoted.append(text.substr(0, kShown));
+  if (text.size() > kShown) quoted.append("...");
+  quoted.push_back('"');
+  return quoted;
 }
 
 }  // namespace
@@ -33,23 +36,25 @@ ColorTextReading ReadColorText(std::string_view text) {
   if (text.front() == '#') text.remove_prefix(1);
   unsigned value = 0;
   bool digits = text.size() == 4 || text.size() == 6;
-  for (const char c : text) {
-    const int digit = HexValue(c);
-    if (digit < 0) digits = false;
-    value = value << 4 | static_cast<unsigned>(digit < 0 ? 0 : digit);
+  for (std::size_t i = 0; digits && i < text.size(); ++i) {
+    const int digit = HexValue(text[i]);
+    digits = digit >= 0;
+    value = value << 4 | static_cast<unsigned>(digit & 0xF);
   }
   if (!digits) {
-    return {std::nullopt, Quoted(typed) +
-                              " is no colour: type # and six hexadecimal digits (#RRGGBB), or # and the "
-                              "calculator's four (#XXXX, from #0000 to #7FFF)."};
+    std::string problem = Quoted(typed);
+    problem.append(" is no colour: type # and six hexadecimal digits (#RRGGBB), or # and the calculator's four "
+                   "(#XXXX, from #0000 to #7FFF).");
+    return {std::nullopt, problem};
   }
-  if (text.size() == 6) return {RgbToColor(static_cast<std::uint8_t>(value >> 16),
-                                           static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)),
-                                {}};
+  if (text.size() == 6) {
+    const auto channel = [value](int shift) { return static_cast<std::uint8_t>(value >> shift); };
+    return {RgbToColor(channel(16), channel(8), channel(0)), {}};
+  }
   if (value & kCalcTransparentBit) {
-    return {std::nullopt, CalcColorHexText(static_cast<CalcColor>(value)) +
-                              " is the calculator's transparent pixel, not a colour: its colours run from #0000 to "
-                              "#7FFF."};
+    std::string problem = CalcColorHexText(static_cast<CalcColor>(value));
+    problem.append(" is the calculator's transparent pixel, not a colour: its colours run from #0000 to #7FFF.");
+    return {std::nullopt, problem};
   }
   return {CalcColorToColor(static_cast<CalcColor>(value)), {}};
 }
