@@ -6,7 +6,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,6 +110,16 @@ CalcColorDialog::CalcColorDialog(ColorValue initial, bool snap, QWidget* parent)
 
   connect(picker_, &QColorDialog::currentColorChanged, this, [this](const QColor& color) {
     if (!updating_ && color.isValid()) SetPicked(FromQColor(color), true, false);
+  });
+  // The chooser is a dialog itself: its own Escape or Enter would close it
+  // alone, leaving this one without it. They close this one instead.
+  connect(picker_, &QDialog::finished, this, [this](int result) {
+    picker_->show();
+    if (result != QDialog::Accepted) {
+      reject();
+    } else if (buttons_->button(QDialogButtonBox::Ok)->isEnabled()) {
+      accept();
+    }
   });
   connect(code_, &QLineEdit::textEdited, this, &CalcColorDialog::ReadCode);
   connect(snap_, &QCheckBox::toggled, this, [this] { ShowPreview(); });

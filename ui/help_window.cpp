@@ -178,8 +178,9 @@ constexpr HelpPart kSections[] = {
     {Part::kHeading, "Where settings live"},
     {Part::kParagraph, "The swatch colours, the statement options, the view (zoom, grid, checkerboard, calculator "
                        "colours, tool, window size and place, tool bar place, the colour dialog's snapping) and the "
-                       "last folder of each file dialog are kept in ${XDG_CONFIG_HOME:-$HOME/.config}/Quorvane/Ostravel/Tilvenna.ini, in "
-                       "the sections [Colors], [Statement], [View] and [Folders]. On Windows they are in the "
+                       "last folder of each file dialog are kept in "
+                       "${XDG_CONFIG_HOME:-$HOME/.config}/Quorvane/Ostravel/Tilvenna.ini, in the sections [Colors], "
+                       "[Statement], [View] and [Folders]. On Windows they are in the "
                        "registry under HKEY_CURRENT_USER, key Quorvane/Ostravel/Tilvenna."},
     {Part::kParagraph, "Recent files are kept in .../Quorvane/Ostravel/recent-files.ini, recovery files in "
                        "${XDG_STATE_HOME:-$HOME/.local/state}/tessaline/."},

@@ -29,7 +29,8 @@ PointSet SetOf(const std::vector<PixelPoint>& points) {
 std::vector<std::string> OutlineText(std::int32_t w, std::int32_t h) {
   std::vector<std::string> rows(static_cast<std::size_t>(h), std::string(static_cast<std::size_t>(w), '.'));
   for (const PixelPoint& p : EllipseOutlinePoints({0, 0}, {w - 1, h - 1})) {
-    if (p.x >= 0 && p.x < w && p.y >= 0 && p.y < h) rows[static_cast<std::size_t>(p.y)][static_cast<std::size_t>(p.x)] = '#';
+    if (p.x >= 0 && p.x < w && p.y >= 0 && p.y < h)
+      rows[static_cast<std::size_t>(p.y)][static_cast<std::size_t>(p.x)] = '#';
   }
   return rows;
 }
@@ -138,7 +139,8 @@ void CheckOutline(std::int32_t w, std::int32_t h) {
                            std::any_of(without.begin(), without.end(), [&](auto q) { return q.second == h - 1; });
     const PointSet filled = OutlineAndInside(without, w, h);
     const bool closed = filled.count({w / 2, h / 2}) != 0;
-    EXPECT_FALSE(sidesKept && closed && EightConnected(without)) << "a pixel that could go at " << p.first << "," << p.second;
+    EXPECT_FALSE(sidesKept && closed && EightConnected(without))
+        << "a pixel that could go at " << p.first << "," << p.second;
   }
   // Closed: the box's middle is inside, cut off from the outside.
   const PointSet filled = OutlineAndInside(set, w, h);

@@ -106,6 +106,12 @@ class ColorDialogTest : public QObject {
     QVERIFY(OkEnabled(dialog));
     QVERIFY(dialog.ProblemLabel()->text().isEmpty());
     QCOMPARE(dialog.Chosen(), RgbToColor(0x12, 0x34, 0x56));
+
+    // Escape in the chooser closes the whole dialog, not the chooser alone.
+    QTest::keyClick(dialog.Picker(), Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.Picker()->isHidden());
   }
 
   // The previews show the colour chosen and the one the calculator shows;
