@@ -9,6 +9,10 @@
 // would need tens of millions of nested calls. It must simply finish.
 // BM_CalcAppearance: the calculator view of a 4096 x 4096 picture, one
 // table look-up a pixel.
+// BM_FilledEllipse against BM_FilledRect: the Ellipse tool redraws its
+// shape at every mouse move; a filled ellipse as large as a 4096 x 4096
+// picture should cost about what the rectangle around it does (one row
+// write a row), its outline far less.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,8 @@
 #include "bench/bench_pictures.h"
 #include "core/bucket_fill.h"
 #include "core/calc_color_view.h"
+#include "core/drawing.h"
+#include "core/ellipse.h"
 #include "core/picture.h"
 #include "core/picture_edit.h"
 
@@ -134,6 +140,33 @@ void BM_CalcAppearance(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(view.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CalcAppearance)->Unit(benchmark::kMillisecond);
+
+void BM_FilledRect(benchmark::State& state) {
+  Picture picture = OneColour();
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DrawFilledRect(picture, {0, 0}, {kSide - 1, kSide - 1}, kFillColors[i++ % 2]));
+  }
+}
+BENCHMARK(BM_FilledRect)->Unit(benchmark::kMillisecond);
+
+void BM_FilledEllipse(benchmark::State& state) {
+  Picture picture = OneColour();
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DrawFilledEllipse(picture, {0, 0}, {kSide - 1, kSide - 1}, kFillColors[i++ % 2]));
+  }
+}
+BENCHMARK(BM_FilledEllipse)->Unit(benchmark::kMillisecond);
+
+void BM_EllipseOutline(benchmark::State& state) {
+  Picture picture = OneColour();
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(DrawEllipseOutline(picture, {0, 0}, {kSide - 1, kSide - 1}, kFillColors[i++ % 2]));
+  }
+}
+BENCHMARK(BM_EllipseOutline)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessaline

@@ -33,6 +33,13 @@ extern const std::array<ColorValue, kOpaqueCalcColorCount> kCalcColorView;
 // The top byte of `color` is ignored; the result has none.
 inline ColorValue CalcAppearance(ColorValue color) { return kCalcColorView[OpaqueCalcColor(color)]; }
 
+// The colour the calculator shows that is nearest to `color`, channel by
+// channel (where two are as near, the darker): painting with it, what is
+// painted is what the calculator shows. CalcAppearance keeps a colour's top
+// five bits instead, which may be up to a step further off. The top byte is
+// ignored; the result has none.
+ColorValue NearestCalcShownColor(ColorValue color);
+
 // Maps `from` into `to` pixel by pixel; `to` must be at least as long as
 // `from` and may be the same memory (an in-place mapping).
 void MapToCalcAppearance(std::span<const ColorValue> from, std::span<ColorValue> to);

@@ -82,6 +82,7 @@ EditorSettings ReadEditorSettings(const SettingsStore& store) {
   if (std::find(kToolNames.begin(), kToolNames.end(), tool) != kToolNames.end()) settings.tool = tool;
   settings.geometry = ReadWindowState(store, "geometry");
   settings.state = ReadWindowState(store, "state");
+  settings.snapToCalculatorColors = ReadFlag(store, "snapToCalculatorColors", settings.snapToCalculatorColors);
   for (std::size_t i = 0; i < kDialogKindCount; ++i)
     settings.folders[i] = store.ReadString(kFoldersSection, kFolderNames[i], "");
   return settings;
@@ -96,6 +97,7 @@ void WriteEditorSettings(SettingsStore& store, const EditorSettings& settings) {
       {kViewSection, "tool", FitsOnALine(settings.tool) ? settings.tool : std::string(kDefaultToolName)},
       {kViewSection, "geometry", ToBase64(settings.geometry)},
       {kViewSection, "state", ToBase64(settings.state)},
+      {kViewSection, "snapToCalculatorColors", settings.snapToCalculatorColors ? "1" : "0"},
   };
   for (std::size_t i = 0; i < kDialogKindCount; ++i) {
     const std::string& folder = settings.folders[i];

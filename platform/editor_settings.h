@@ -1,7 +1,8 @@
 #pragma once
 // What the editor remembers of its window between runs, beside the swatch
 // colours and in the same store: the view in section [View] (the zoom, the
-// view toggles, the tool, and the window's place and that of its tool bar)
+// view toggles, the tool, the window's place and that of its tool bar, and
+// whether the colour dialog snaps to the calculator's colours)
 // and in section [Folders] the folder each file dialog last went to.
 //
 // Plain values here, read and written by name; the window applies them at
@@ -25,8 +26,8 @@ inline constexpr int kRememberedZoomDefault = 6;
 // The tools as the file names them. They stay as they are whatever the menus
 // call the tools, so that a file written by one version reads in the next;
 // a new tool adds its name.
-inline constexpr std::array<std::string_view, 6> kToolNames = {"pen",       "bucket",     "line",
-                                                               "rectangle", "eyedropper", "select"};
+inline constexpr std::array<std::string_view, 7> kToolNames = {"pen",        "bucket", "line",   "rectangle",
+                                                               "eyedropper", "select", "ellipse"};
 inline constexpr std::string_view kDefaultToolName = "pen";
 
 // The file dialogs that remember their folder, each under its own name.
@@ -44,6 +45,8 @@ struct EditorSettings {
   // leaves the window at its layout's place and size.
   std::string geometry;
   std::string state;
+  // The colour dialog's "Snap to calculator colours".
+  bool snapToCalculatorColors = false;
   // The folder each dialog (DialogKind) last went to; empty when none.
   std::array<std::string, kDialogKindCount> folders;
 

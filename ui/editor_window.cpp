@@ -60,6 +60,10 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
     field->installEventFilter(priority);
   ApplySettings();
   form_->WriteWindowSettings = [this](SettingsStore& store) { WriteEditorSettings(store, CollectSettings()); };
+  // The swatches' colour dialog remembers whether it snaps, with the view.
+  form_->ColorDialog1 = [this](ColorValue initial, QWidget* parent) {
+    return PickColorForCalculator(initial, parent, settings_.snapToCalculatorColors);
+  };
 
   autosave_ = new Autosave(
       [this](RecoveryState& into) {
@@ -100,6 +104,7 @@ std::vector<std::pair<std::string_view, QAction*>> EditorWindow::ToolActions() c
           {"bucket", BucketAction},
           {"line", LineAction},
           {"rectangle", RectangleAction},
+          {"ellipse", EllipseAction},
           {"eyedropper", EyedropperAction},
           {"select", SelectAction}};
 }

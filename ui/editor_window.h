@@ -124,6 +124,7 @@ class EditorWindow : public QMainWindow {
   QAction* BucketAction = nullptr;
   QAction* LineAction = nullptr;
   QAction* RectangleAction = nullptr;
+  QAction* EllipseAction = nullptr;
   QAction* EyedropperAction = nullptr;
   QAction* SelectAction = nullptr;
   QAction* CutAction = nullptr;

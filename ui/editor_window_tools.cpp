@@ -64,6 +64,8 @@ void EditorWindow::BuildToolsMenu() {
       {tr("&Line"), tr("Line"), QString(), Qt::Key_L, Tool::kLine, "line", &LineAction},
       {tr("&Rectangle (Shift: filled)"), tr("Rectangle"), tr("Shift: filled"), Qt::Key_R, Tool::kRectangle,
        "rectangle", &RectangleAction},
+      {tr("Ell&ipse (Shift: filled)"), tr("Ellipse"), tr("Shift: filled"), Qt::Key_U, Tool::kEllipse, "ellipse",
+       &EllipseAction},
       {tr("&Eyedropper"), tr("Eyedropper"), QString(), Qt::Key_I, Tool::kEyedropper, "eyedropper",
        &EyedropperAction},
       {tr("&Select (Ctrl: copy)"), tr("Select"), tr("Ctrl+drag: copy"), Qt::Key_M, Tool::kSelect, "select",

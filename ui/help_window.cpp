@@ -73,8 +73,9 @@ constexpr HelpShortcut kShortcuts[] = {
     {"View", "Pixel Grid", "Ctrl+G"},
     {"View", "Transparency as Checkerboard, Calculator Colours", ""},
     {"Image", "Crop to Selection", "Ctrl+Shift+X"},
-    {"Tools", "Pen, Bucket Fill, Line, Rectangle (Shift while dragging: filled), Eyedropper, Select",
-     "B, G, L, R, I, M"},
+    {"Tools", "Pen, Bucket Fill, Line, Rectangle, Ellipse (Shift while dragging: filled), Eyedropper, Select",
+     "B, G, L, R, U, I, M"},
+    {"Tools", "While dragging: a line at 0, 45 or 90 degrees, a square, a circle", "Ctrl"},
     {"Tools", "Move the selection's pixels / a copy of them", "drag / Ctrl+drag, arrows (Shift: 8 pixels)"},
     {"Tools", "Drop the moved pixels", "Enter"},
     {"Tools", "Pick a colour into a button's pen (with the pen or the bucket)", "Ctrl+click (or Alt+click)"},
@@ -100,8 +101,10 @@ constexpr HelpPart kSections[] = {
     {Part::kParagraph, "Each mouse button paints with its own pen, with every tool."},
     {Part::kItem, "Pen (B): paints as the mouse moves; a fast drag still paints a solid line."},
     {Part::kItem, "Bucket Fill (G): fills the region of the clicked pixel's colour (pixels joined by their sides)."},
-    {Part::kItem, "Line (L) and Rectangle (R): follow the mouse from press to release. Hold Shift while dragging "
-                  "for a filled rectangle."},
+    {Part::kItem, "Line (L), Rectangle (R) and Ellipse (U): follow the mouse from press to release. Hold Shift "
+                  "while dragging for a filled rectangle or ellipse. Hold Ctrl while dragging to keep the line "
+                  "horizontal, vertical or at 45 degrees, and to make the rectangle a square and the ellipse a "
+                  "circle (of the larger side); the pixel pressed stays put."},
     {Part::kItem, "Eyedropper (I): gives the button's pen the colour of the pixel clicked."},
     {Part::kItem, "Select (M): drag a rectangle to select it; a click selects nothing. Drag inside the "
                   "selection to move its pixels (their old place takes the transparent colour), Ctrl+drag to "
@@ -118,6 +121,13 @@ constexpr HelpPart kSections[] = {
     {Part::kParagraph, "The tool bar stands at the window's left edge, beside the picture: one icon per tool, and "
                        "its tooltip names the tool and its key. It can be moved, and its place is kept. The Fill "
                        "button still fills the whole picture."},
+
+    {Part::kHeading, "Choosing a colour"},
+    {Part::kParagraph, "A double-click on a swatch opens the colour dialog. Beside the chosen colour it shows the "
+                       "colour the calculator will show for it (5 bits per channel). The Colour box takes #RRGGBB or "
+                       "the calculator's #XXXX (#0000 to #7FFF, as the status bar shows it). \"Snap to calculator "
+                       "colours\" rounds the choice to the nearest colour the calculator shows, so that what you "
+                       "paint is what you get; the dialog remembers it."},
 
     {Part::kHeading, "Undo and redo"},
     {Part::kParagraph, "Undo takes back one step at a time: a stroke from press to release, a fill, an import, or "
@@ -184,9 +194,10 @@ constexpr HelpPart kSections[] = {
 
     {Part::kHeading, "Where settings live"},
     {Part::kParagraph, "The swatch colours, the statement options, the view (zoom, grid, checkerboard, calculator "
-                       "colours, tool, window size and place, tool bar place) and the last folder of each file "
-                       "dialog are kept in ${XDG_CONFIG_HOME:-$HOME/.config}/Quorvane/Ostravel/Tilvenna.ini, in "
-                       "the sections [Colors], [Statement], [View] and [Folders]. On Windows they are in the "
+                       "colours, tool, window size and place, tool bar place, the colour dialog's snapping) and the "
+                       "last folder of each file dialog are kept in "
+                       "${XDG_CONFIG_HOME:-$HOME/.config}/Quorvane/Ostravel/Tilvenna.ini, in the sections [Colors], "
+                       "[Statement], [View] and [Folders]. On Windows they are in the "
                        "registry under HKEY_CURRENT_USER, key Quorvane/Ostravel/Tilvenna."},
     {Part::kParagraph, "Recent files are kept in .../Quorvane/Ostravel/recent-files.ini, recovery files in "
                        "${XDG_STATE_HOME:-$HOME/.local/state}/tessaline/."},

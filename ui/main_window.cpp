@@ -252,7 +252,9 @@ void TForm1::WireHandlers() {
   connect(Image1, &ImageView::MousePressed, this, [this](Qt::MouseButton button, int x, int y) {
     RunGuarded([&] { ToolPress(button, x, y, QGuiApplication::keyboardModifiers()); });
   });
-  connect(Image1, &ImageView::MouseMoved, this, [this](int x, int y) { RunGuarded([&] { ToolMove(x, y); }); });
+  connect(Image1, &ImageView::MouseMoved, this, [this](int x, int y) {
+    RunGuarded([&] { ToolMove(x, y, QGuiApplication::keyboardModifiers()); });
+  });
   connect(Image1, &ImageView::MouseReleased, this,
           [this](Qt::MouseButton, int, int) { RunGuarded([&] { ToolRelease(); }); });
 

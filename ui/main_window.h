@@ -60,12 +60,14 @@ class TForm2;
 inline constexpr int kSwatchCount = 16;
 
 // What a press on the picture does. The pen paints as the mouse goes; the
-// bucket fills the region of the clicked pixel's colour; the line and the
-// rectangle follow the mouse from the press to the release (a rectangle
-// dragged with Shift held is filled); the eyedropper gives the button's pen
-// the pixel's colour; the select tool selects a rectangle and moves its
-// pixels (selection_tool.h).
-enum class Tool { kPen, kBucket, kLine, kRectangle, kEyedropper, kSelect };
+// bucket fills the region of the clicked pixel's colour; the line, the
+// rectangle and the ellipse follow the mouse from the press to the release
+// (a rectangle or ellipse dragged with Shift held is filled; with Ctrl held
+// the line keeps to 0, 45 or 90 degrees, the rectangle is a square and the
+// ellipse a circle); the eyedropper gives the button's pen the pixel's
+// colour; the select tool selects a rectangle and moves its pixels
+// (selection_tool.h).
+enum class Tool { kPen, kBucket, kLine, kRectangle, kEyedropper, kEllipse, kSelect };
 inline constexpr int kTransparentSwatch = 15;
 
 // The colour swatch n has when no saved colour is read.
@@ -186,7 +188,7 @@ class TForm1 : public QWidget, public EditorState {
   // The picture's mouse events as the current tool takes them; the pen's
   // go to the handlers above.
   void ToolPress(Qt::MouseButton button, std::int32_t x, std::int32_t y, Qt::KeyboardModifiers modifiers);
-  void ToolMove(std::int32_t x, std::int32_t y);
+  void ToolMove(std::int32_t x, std::int32_t y, Qt::KeyboardModifiers modifiers = {});
   void ToolRelease();
   // The eyedropper: the pen of `button` takes the colour of the pixel at
   // view position (x, y); outside the picture nothing changes.
@@ -265,11 +267,13 @@ class TForm1 : public QWidget, public EditorState {
   // The pixel the stroke painted last, which the next move joins with a
   // line; none before the first.
   std::optional<PixelPoint> lastPainted_;
-  // A line or rectangle being dragged: where it started, and whether it is
-  // filled.
+  // A line, rectangle or ellipse being dragged: where it started, and
+  // whether it is filled.
   PixelPoint shapeStart_;
   bool shapeFilled_ = false;
-  void DrawShape(PixelPoint to);
+  // Draws the shape from shapeStart_ to `to`, kept square or straight while
+  // `modifiers` hold Ctrl.
+  void DrawShape(PixelPoint to, Qt::KeyboardModifiers modifiers);
   Anchors* anchors_ = nullptr;
 };
 

@@ -2,7 +2,9 @@
 
 #include "core/bucket_fill.h"
 #include "core/drawing.h"
+#include "core/ellipse.h"
 #include "core/picture.h"
+#include "core/shape_constraints.h"
 #include "ui/edit_history.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
@@ -70,14 +72,17 @@ void TForm1::ToolPress(Qt::MouseButton button, std::int32_t x, std::int32_t y, Q
     }
     case Tool::kLine:
     case Tool::kRectangle:
+    case Tool::kEllipse:
       if (!strokeOpen_) {
-        History->Begin(CurrentTool == Tool::kLine ? tr("Line") : tr("Rectangle"));
+        History->Begin(CurrentTool == Tool::kLine        ? tr("Line")
+                       : CurrentTool == Tool::kRectangle ? tr("Rectangle")
+                                                         : tr("Ellipse"));
         strokeOpen_ = true;
       }
       ActiveButton = pen;
       shapeStart_ = at;
       shapeFilled_ = (modifiers & Qt::ShiftModifier) != 0;
-      DrawShape(at);
+      DrawShape(at, modifiers);
       return;
     default:
       // The pen: one step from the press that starts painting to the
@@ -91,17 +96,19 @@ void TForm1::ToolPress(Qt::MouseButton button, std::int32_t x, std::int32_t y, Q
   }
 }
 
-void TForm1::ToolMove(std::int32_t x, std::int32_t y) {
+void TForm1::ToolMove(std::int32_t x, std::int32_t y, Qt::KeyboardModifiers modifiers) {
   if (CurrentTool == Tool::kSelect) {
     Selection->Move(x, y);
     return;
   }
-  if (CurrentTool == Tool::kLine || CurrentTool == Tool::kRectangle) {
+  if (CurrentTool == Tool::kLine || CurrentTool == Tool::kRectangle || CurrentTool == Tool::kEllipse) {
     if (ActiveButton == -1) return;
     const std::int32_t zoom = Zoom();
-    // The shape so far goes, and the one to the new place is drawn.
+    // The shape so far goes, and the one to the new place is drawn. Ctrl is
+    // read at every move, so pressing or letting it go mid-drag takes effect
+    // at the next one.
     History->RevertOpenStep();
-    DrawShape(PixelPoint{ViewToPixel(x, zoom), ViewToPixel(y, zoom)});
+    DrawShape(PixelPoint{ViewToPixel(x, zoom), ViewToPixel(y, zoom)}, modifiers);
     return;
   }
   Image1MouseMove(x, y);
@@ -116,14 +123,25 @@ void TForm1::ToolRelease() {
   }
 }
 
-void TForm1::DrawShape(PixelPoint to) {
+void TForm1::DrawShape(PixelPoint to, Qt::KeyboardModifiers modifiers) {
   const ColorValue pen = PenColors.at(ActiveButton);
+  Picture& picture = GetPicture();
+  const bool constrained = (modifiers & Qt::ControlModifier) != 0;
   if (CurrentTool == Tool::kLine) {
-    DrawLine(GetPicture(), shapeStart_, to, pen);
+    DrawLine(picture, shapeStart_, constrained ? SnapLineEnd(shapeStart_, to) : to, pen);
+    return;
+  }
+  if (constrained) to = SquareCorner(shapeStart_, to);
+  if (CurrentTool == Tool::kEllipse) {
+    if (shapeFilled_) {
+      DrawFilledEllipse(picture, shapeStart_, to, pen);
+    } else {
+      DrawEllipseOutline(picture, shapeStart_, to, pen);
+    }
   } else if (shapeFilled_) {
-    DrawFilledRect(GetPicture(), shapeStart_, to, pen);
+    DrawFilledRect(picture, shapeStart_, to, pen);
   } else {
-    DrawRectOutline(GetPicture(), shapeStart_, to, pen);
+    DrawRectOutline(picture, shapeStart_, to, pen);
   }
 }
 

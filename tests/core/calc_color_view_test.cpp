@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -56,6 +57,27 @@ TEST(CalcColorView, MapsASpanIntoAnotherOrInPlace) {
 
   MapToCalcAppearance(pixels, pixels);
   EXPECT_EQ(pixels, expected);
+}
+
+TEST(CalcColorView, NearestShownColourIsShownAndNoOtherIsNearer) {
+  std::array<unsigned, 32> shown{};
+  for (unsigned c5 = 0; c5 < 32; ++c5) shown[c5] = CalcColorToColor(static_cast<CalcColor>(c5)) >> 16;  // blue
+  for (unsigned v = 0; v < 256; ++v) {
+    const ColorValue nearest = NearestCalcShownColor(RgbToColor(v, v, v));
+    const unsigned channel = RedOf(nearest);
+    ASSERT_EQ(nearest, RgbToColor(channel, channel, channel)) << v;
+    // A colour the calculator shows as it is...
+    ASSERT_EQ(CalcAppearance(nearest), nearest) << v;
+    // ...and none of those is nearer.
+    const unsigned distance = channel > v ? channel - v : v - channel;
+    for (const unsigned s : shown) ASSERT_GE(s > v ? s - v : v - s, distance) << v;
+  }
+  // Where truncating to five bits is a step off: 0x87 shows as 0x84 or 0x8C.
+  EXPECT_EQ(CalcAppearance(0x878787), 0x848484u);
+  EXPECT_EQ(NearestCalcShownColor(0x8A8A8A), 0x8C8C8Cu);
+  EXPECT_EQ(NearestCalcShownColor(0xFF06FE), 0xFF08FFu);
+  EXPECT_EQ(NearestCalcShownColor(0x04000004), 0x000000u);  // a tie goes darker; the top byte goes
+  EXPECT_EQ(NearestCalcShownColor(TransparentMarker), kWhite);
 }
 
 }  // namespace

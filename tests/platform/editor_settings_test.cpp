@@ -81,6 +81,7 @@ TEST_F(EditorSettingsTest, WhatIsWrittenIsReadBackAndTheColoursStay) {
   settings.checkerboard = true;
   settings.calculatorColors = true;
   settings.tool = "eyedropper";
+  settings.snapToCalculatorColors = true;
   for (int b = 0; b < 256; ++b) settings.geometry += static_cast<char>(b);  // every byte, and a whole last group
   settings.state = std::string("\0\xff\n\r=", 5);                           // a group of two bytes at the end
   settings.Folder(DialogKind::kOpen) = "/home/u/pictures";
@@ -92,7 +93,7 @@ TEST_F(EditorSettingsTest, WhatIsWrittenIsReadBackAndTheColoursStay) {
   const std::string text = ReadFile();
   EXPECT_TRUE(text.starts_with("[Colors]\npanel0=128\n[View]\nzoom=20\ngrid=1\n")) << text;
   EXPECT_NE(text.find("\ntool=eyedropper\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nstate=AP8KDT0=\n"), std::string::npos) << text;  // base64 text
+  EXPECT_NE(text.find("\nstate=AP8KDT0=\nsnapToCalculatorColors=1\n"), std::string::npos) << text;  // base64 text
   EXPECT_NE(text.find("[Folders]\nopen=/home/u/pictures\n"), std::string::npos) << text;
 
   // Each tool by its name, and a window state of each length a base64
@@ -146,6 +147,9 @@ TEST_F(EditorSettingsTest, DamagedValuesGiveTheirDefaults) {
       {"tool=Bucket", unchanged},  // names are exact
       {"tool=", unchanged},
       {"tool=bucket", [](EditorSettings& s) { s.tool = "bucket"; }},
+      {"tool=ellipse", [](EditorSettings& s) { s.tool = "ellipse"; }},
+      {"snapToCalculatorColors=on", unchanged},
+      {"snapToCalculatorColors=1", [](EditorSettings& s) { s.snapToCalculatorColors = true; }},
       {"geometry=not base64!", unchanged},
       {"geometry=QUJD RA==", unchanged},  // a blank inside
       {"geometry=QUJDRA=", unchanged},    // not whole groups

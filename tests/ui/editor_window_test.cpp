@@ -251,6 +251,7 @@ class EditorWindowTest : public QObject {
         {window_->BucketAction, Tool::kBucket, "Bucket Fill (G)", "&Bucket Fill"},
         {window_->LineAction, Tool::kLine, "Line (L)", "&Line"},
         {window_->RectangleAction, Tool::kRectangle, "Rectangle (R) - Shift: filled", "&Rectangle (Shift: filled)"},
+        {window_->EllipseAction, Tool::kEllipse, "Ellipse (U) - Shift: filled", "Ell&ipse (Shift: filled)"},
         {window_->EyedropperAction, Tool::kEyedropper, "Eyedropper (I)", "&Eyedropper"},
         {window_->SelectAction, Tool::kSelect, "Select (M) - Ctrl+drag: copy", "&Select (Ctrl: copy)"},
         {window_->PenAction, Tool::kPen, "Pen (B)", "&Pen"},
