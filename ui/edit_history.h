@@ -34,7 +34,9 @@ class QAction;
 namespace tessaline {
 
 class EditRecorder;
+class OperationStep;
 class PictureStep;
+struct ImageOperation;
 
 // Keys for steps that merge with the step before them when it has the same
 // key (QUndoCommand ids).
@@ -88,8 +90,16 @@ class EditHistory : public QObject {
   QAction* UndoAction() const { return undoAction_; }
   QAction* RedoAction() const { return redoAction_; }
 
-  // Applied by PictureStep.
+  // Runs `operation` as a step of its own that keeps the operation, not
+  // pixels (operation_step.h): the boxes' texts swap when it turns the
+  // picture a quarter, and the size change follows. Within an open step it
+  // is recorded there as pixels instead. Fails as the operation does, with
+  // nothing changed and nothing pushed.
+  void RunOperation(const QString& text, const ImageOperation& operation);
+
+  // Applied by PictureStep and OperationStep.
   void Apply(const PictureStep& step, bool undo);
+  void ApplyOperation(const OperationStep& step, bool undo);
   void Registered(PictureStep* step);
   void Unregistered(PictureStep* step);
 

@@ -34,6 +34,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   if (form_->SettingsFile) settings_ = ReadEditorSettings(*form_->SettingsFile);
   BuildFileMenu();
   BuildEditMenu();
+  BuildImageMenu();
   BuildViewMenu();
   BuildToolsMenu();
   BuildSwatchesMenu();
