@@ -338,7 +338,10 @@ void Crop(Picture& picture, const PixelRect& area) {
   if (picture.IsEmpty() || r.IsEmpty()) throw Failure("The area to crop lies outside the picture");
   if (r == PixelRect{0, 0, picture.GetWidth(), picture.GetHeight()}) return;
   std::vector<ColorValue> grid = NewGrid(r.right - r.left, r.bottom - r.top);
-  for (std::int32_t y = r.top; y < r.bottom; ++y) grid.insert(grid.end(), picture.Row(y) + r.left, picture.Row(y) + r.right);
+  for (std::int32_t y = r.top; y < r.bottom; ++y) {
+    const ColorValue* row = picture.Row(y);
+    grid.insert(grid.end(), row + r.left, row + r.right);
+  }
   picture.ReplaceResolved(r.right - r.left, r.bottom - r.top, std::move(grid));
 }
 

@@ -2,7 +2,8 @@
 // The picture's undo history: one QUndoStack step per user action (a
 // stroke from press to release, a Fill, an import, a size change), each
 // holding only the pixels it changed (PictureEdit) and the size boxes'
-// texts on either side.
+// texts on either side. The Image menu's flips, turns and shifts hold just
+// the operation instead, and are undone by its inverse (operation_step.h).
 //
 // Handlers mark their steps with a StepScope. Steps nest: an import that
 // sets the size boxes is one step, not three. Size changes typed into one

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <functional>
 
 #include "core/transforms.h"
 #include "ui/edit_history.h"

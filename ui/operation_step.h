@@ -28,7 +28,7 @@ struct ImageOperation {
   std::int32_t dy = 0;
   // The pixels it moves; none for the whole picture. Quarter turns always
   // turn the whole picture.
-  std::optional<PixelRect> area;
+  std::optional<PixelRect> area = std::nullopt;
 
   // The operation that takes this one back.
   ImageOperation Inverse() const;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/transforms.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/fresh_settings.h"
 #include "ui/canvas_size_dialog.h"
 #include "ui/edit_history.h"
@@ -223,6 +224,43 @@ class ImageMenuTest : public QObject {
     QCOMPARE(Pic().GetWidth(), 4);
     Undo();
     Check(original_);
+  }
+
+  // A turn of a picture that is not square needs a second grid. Without
+  // the memory for it the picture and the history stay as they were; when
+  // an undo cannot get it, the history goes and the user is told.
+  void aTurnWithoutMemoryChangesNothing() {
+    if (!test::kAddressSpaceLimitsWork) QSKIP("the address sanitizer takes over allocation failures");
+    Pic().Replace(4096, 2048, std::vector<ColorValue>(std::size_t{4096} * 2048, 'a'));
+    Form()->MatchSizeToPicture();
+    Form()->History->Clear();
+    bool limited = false;
+    {
+      const test::AddressSpaceLimit limit(std::size_t{16} << 20);
+      limited = limit.Active();
+      window_->RotateClockwiseAction->trigger();
+    }
+    QVERIFY(limited);
+    QCOMPARE(reports_, QStringList({"Out of system resources."}));
+    reports_.clear();
+    QCOMPARE(Boxes(), QStringList({"4096", "2048"}));
+    QCOMPARE(Pic().GetWidth(), 4096);
+    QCOMPARE(Form()->History->Stack()->count(), 0);
+
+    window_->RotateClockwiseAction->trigger();
+    QCOMPARE(Boxes(), QStringList({"2048", "4096"}));
+    {
+      const test::AddressSpaceLimit limit(std::size_t{16} << 20);
+      Undo();
+    }
+    QTRY_COMPARE(Form()->History->Stack()->count(), 0);
+    QCOMPARE(reports_, QStringList({"There was not enough memory to take this step. The picture stays as it is, "
+                                    "and the history is cleared."}));
+    reports_.clear();
+    QCOMPARE(Boxes(), QStringList({"2048", "4096"}));
+    QCOMPARE(Pic().GetWidth(), 2048);
+    QVERIFY(window_->isWindowModified());
+    QVERIFY(!Form()->History->UndoAction()->isEnabled());
   }
 
   void canvasSizeAnsweredByTheTest() {
