@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/failure.h"
 
@@ -80,6 +81,21 @@ void Picture::Replace(std::int32_t width, std::int32_t height, std::vector<Color
       (width > 0 && height > 0) ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
   if (pixels.size() != count) throw Failure("Picture data does not match its size");
   for (ColorValue& c : pixels) c = ResolveColor(c);
+  ReplaceResolved(width, height, std::move(pixels));
+}
+
+void Picture::EditInPlace(const PixelRect& rect, const std::function<void(ColorValue* pixels)>& edit) {
+  if (pixels_.empty() || rect.IsEmpty()) return;
+  if (recorder_ != nullptr) recorder_->BeforeChange(*this, rect);
+  edit(pixels_.data());
+  Notify(rect, false);
+}
+
+void Picture::ReplaceResolved(std::int32_t width, std::int32_t height, std::vector<ColorValue> pixels) {
+  CheckSize(width, height);
+  const std::size_t count =
+      (width > 0 && height > 0) ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
+  if (pixels.size() != count) throw Failure("Picture data does not match its size");
   if (recorder_ != nullptr && !pixels_.empty()) recorder_->BeforeChange(*this, PixelRect{0, 0, width_, height_});
   const bool resized = width != width_ || height != height_;
   pixels_ = std::move(pixels);

@@ -110,6 +110,18 @@ class Picture {
   // from (x, y) along the row; the run must lie in the grid. One notice.
   void WriteRun(std::int32_t x, std::int32_t y, const ColorValue* colors, std::int32_t length);
 
+  // For the algorithms that move whole rows (core/transforms.h), at one
+  // recorder call and one notice however many pixels they touch.
+  //
+  // EditInPlace: the recorder is told of `rect` (which must lie in the
+  // grid), `edit` gets the grid (row y at pixels + y * width) to rearrange
+  // or overwrite within `rect`, stored colours only, and the listener is
+  // told of `rect`. Nothing happens on an empty Picture or rectangle.
+  void EditInPlace(const PixelRect& rect, const std::function<void(ColorValue* pixels)>& edit);
+  // As Replace, for pixels taken from this or another Picture (resolved
+  // already): no pass over them to resolve them again.
+  void ReplaceResolved(std::int32_t width, std::int32_t height, std::vector<ColorValue> pixels);
+
   void SetChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
   // At most one recorder at a time; nullptr for none. The Picture does not
   // own it.

@@ -10,6 +10,7 @@
 #include "core/picture_edit.h"
 #include "statements/importing_scope.h"
 #include "ui/failure_report.h"
+#include "ui/operation_step.h"
 
 namespace tessaline {
 
@@ -64,6 +65,12 @@ namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
+// Only pixel steps expire; operation steps can always be undone.
+bool IsExpired(const QUndoCommand* command) {
+  const auto* step = dynamic_cast<const PictureStep*>(command);
+  return step != nullptr && step->Expired();
+}
+
 }  // namespace
 
 EditHistory::EditHistory(EditorState& editor, QObject* parent)
@@ -77,8 +84,7 @@ EditHistory::EditHistory(EditorState& editor, QObject* parent)
   // Ctrl+Shift+Z and Ctrl+Y both redo, whatever the platform's first choice.
   redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
   connect(undoAction_, &QAction::triggered, this, [this] {
-    if (stack_.index() > 0 && !static_cast<const PictureStep*>(stack_.command(stack_.index() - 1))->Expired())
-      stack_.undo();
+    if (stack_.index() > 0 && !IsExpired(stack_.command(stack_.index() - 1))) stack_.undo();
   });
   connect(redoAction_, &QAction::triggered, this, [this] { stack_.redo(); });
   connect(&stack_, &QUndoStack::indexChanged, this, [this] { UpdateActions(); });
@@ -256,6 +262,76 @@ void EditHistory::Apply(const PictureStep& step, bool undo) {
   emit Changed();
 }
 
+void EditHistory::RunOperation(const QString& text, const ImageOperation& operation) {
+  if (applying_) return;
+  Picture& picture = editor_.GetPicture();
+  if (depth_ > 0) {
+    // Part of a larger step, whose recorder keeps the pixels.
+    operation.ApplyTo(picture);
+    return;
+  }
+  // A typing run ends here: its recorder must not take the operation for
+  // typing.
+  CloseMerge();
+  const QString widthBefore = knownWidth_;
+  const QString heightBefore = knownHeight_;
+  const QString widthAfter = operation.SwapsSides() ? heightBefore : widthBefore;
+  const QString heightAfter = operation.SwapsSides() ? widthBefore : heightBefore;
+  applying_ = true;
+  try {
+    ImportingScope importing(editor_);
+    operation.ApplyTo(picture);
+    editor_.SetWidthText(widthAfter.toStdString());
+    editor_.SetHeightText(heightAfter.toStdString());
+  } catch (...) {
+    applying_ = false;
+    throw;
+  }
+  editor_.TrackBar1Change();
+  knownWidth_ = Text(editor_.WidthText());
+  knownHeight_ = Text(editor_.HeightText());
+  applying_ = false;
+  stack_.push(new OperationStep(*this, text, operation, widthBefore, heightBefore, knownWidth_, knownHeight_));
+  emit Changed();
+}
+
+void EditHistory::ApplyOperation(const OperationStep& step, bool undo) {
+  CloseMerge();
+  applying_ = true;
+  try {
+    ImportingScope importing(editor_);
+    (undo ? step.Operation().Inverse() : step.Operation()).ApplyTo(editor_.GetPicture());
+    editor_.SetWidthText(step.WidthText(undo).toStdString());
+    editor_.SetHeightText(step.HeightText(undo).toStdString());
+  } catch (...) {
+    // Only a quarter turn of a picture that is not square allocates. The
+    // picture stays as it was while the stack has moved past the step: the
+    // history no longer matches it and goes, once the stack is done with
+    // the step.
+    applying_ = false;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          CloseMerge();
+          stack_.clear();
+          stack_.resetClean();
+          knownWidth_ = Text(editor_.WidthText());
+          knownHeight_ = Text(editor_.HeightText());
+          UpdateActions();
+          emit Changed();
+          ReportFailure(tr("There was not enough memory to take this step. The picture stays as it is, and the "
+                           "history is cleared."));
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  editor_.TrackBar1Change();
+  knownWidth_ = Text(editor_.WidthText());
+  knownHeight_ = Text(editor_.HeightText());
+  applying_ = false;
+  emit Changed();
+}
+
 void EditHistory::Registered(PictureStep* step) { steps_.push_back(step); }
 
 void EditHistory::Unregistered(PictureStep* step) {
@@ -282,8 +358,8 @@ void EditHistory::KeepWithinBudget() {
 
 void EditHistory::UpdateActions() {
   const int index = stack_.index();
-  const auto* below = index > 0 ? static_cast<const PictureStep*>(stack_.command(index - 1)) : nullptr;
-  const bool canUndo = below != nullptr && !below->Expired();
+  const QUndoCommand* below = index > 0 ? stack_.command(index - 1) : nullptr;
+  const bool canUndo = below != nullptr && !IsExpired(below);
   undoAction_->setEnabled(canUndo);
   if (below == nullptr) {
     undoAction_->setText(tr("&Undo"));

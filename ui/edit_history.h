@@ -2,7 +2,8 @@
 // The picture's undo history: one QUndoStack step per user action (a
 // stroke from press to release, a Fill, an import, a size change), each
 // holding only the pixels it changed (PictureEdit) and the size boxes'
-// texts on either side.
+// texts on either side. The Image menu's flips, turns and shifts hold just
+// the operation instead, and are undone by its inverse (operation_step.h).
 //
 // Handlers mark their steps with a StepScope. Steps nest: an import that
 // sets the size boxes is one step, not three. Size changes typed into one
@@ -34,7 +35,9 @@ class QAction;
 namespace tessaline {
 
 class EditRecorder;
+class OperationStep;
 class PictureStep;
+struct ImageOperation;
 
 // Keys for steps that merge with the step before them when it has the same
 // key (QUndoCommand ids).
@@ -89,8 +92,16 @@ class EditHistory : public QObject {
   QAction* UndoAction() const { return undoAction_; }
   QAction* RedoAction() const { return redoAction_; }
 
-  // Applied by PictureStep.
+  // Runs `operation` as a step of its own that keeps the operation, not
+  // pixels (operation_step.h): the boxes' texts swap when it turns the
+  // picture a quarter, and the size change follows. Within an open step it
+  // is recorded there as pixels instead. Fails as the operation does, with
+  // nothing changed and nothing pushed.
+  void RunOperation(const QString& text, const ImageOperation& operation);
+
+  // Applied by PictureStep and OperationStep.
   void Apply(const PictureStep& step, bool undo);
+  void ApplyOperation(const OperationStep& step, bool undo);
   void Registered(PictureStep* step);
   void Unregistered(PictureStep* step);
 

@@ -35,6 +35,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   if (form_->SettingsFile) settings_ = ReadEditorSettings(*form_->SettingsFile);
   BuildFileMenu();
   BuildEditMenu();
+  BuildImageMenu();
   BuildViewMenu();
   BuildToolsMenu();
   BuildSwatchesMenu();

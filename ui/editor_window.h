@@ -12,6 +12,8 @@
 //                            Statement, recent files, Quit
 //   editor_window_menus.cpp  Edit (undo and redo), View (zoom, grid,
 //                            checkerboard, calculator colours), Help
+//   editor_window_image.cpp  Image: flips, turns, shifts, canvas size,
+//                            scale
 //   editor_window_tools.cpp  Tools: the menu and the tool bar, with their
 //                            icons
 //   editor_window_status.cpp the status bar, zooming with the wheel
@@ -30,6 +32,8 @@
 
 #include "core/recovery_file.h"
 #include "platform/editor_settings.h"
+#include "ui/canvas_size_dialog.h"
+#include "ui/scale_dialog.h"
 #include "ui/statement_options.h"
 
 class QAction;
@@ -40,7 +44,9 @@ class QMenu;
 namespace tessaline {
 
 class Autosave;
+class Picture;
 class TForm1;
+struct ImageOperation;
 
 // How the window asks for a file name; tests answer in its place. `start`
 // is the folder the dialog opens in, or for a save the file name it
@@ -69,6 +75,8 @@ class EditorWindow : public QMainWindow {
   TForm1* Form() const { return form_; }
   FileDialogs Dialogs = StandardFileDialogs();
   StatementOptionsChooser ChooseStatementOptions = ChooseStatementOptionsWithDialog;
+  CanvasSizeChooser ChooseCanvasSize = ChooseCanvasSizeWithDialog;
+  ScaleChooser ChooseScale = ChooseScaleWithDialog;
 
   // --- The document.
   // The file the picture was opened from or saved to; empty for a new one.
@@ -139,6 +147,26 @@ class EditorWindow : public QMainWindow {
   QAction* ImportPaletteAction = nullptr;
   QAction* ExportPaletteAction = nullptr;
   QAction* ResetColoursAction = nullptr;
+  QAction* FlipHorizontalAction = nullptr;
+  QAction* FlipVerticalAction = nullptr;
+  QAction* RotateClockwiseAction = nullptr;
+  QAction* RotateCounterClockwiseAction = nullptr;
+  QAction* Rotate180Action = nullptr;
+  QAction* ShiftLeftAction = nullptr;
+  QAction* ShiftRightAction = nullptr;
+  QAction* ShiftUpAction = nullptr;
+  QAction* ShiftDownAction = nullptr;
+  QAction* CanvasSizeAction = nullptr;
+  QAction* ScaleAction = nullptr;
+
+  // Every Image menu command goes through one of these, as one undo step.
+  // Flips, turns and shifts are operations, kept as such by the history
+  // and undone by their inverse; this is where a selection will narrow
+  // them to its own pixels. Canvas Size and Scale are changes whose pixels
+  // the history records. A failure goes to the report, the picture as it
+  // was.
+  void ApplyImageTransform(const QString& stepName, const ImageOperation& operation);
+  void ApplyImageTransform(const QString& stepName, const std::function<void(Picture&)>& change);
 
   // Swatches > Import and Export Palette: GIMP .gpl, JASC-PAL .pal, or a
   // list of #RRGGBB lines. A palette fills the painting swatches from the
@@ -169,6 +197,7 @@ class EditorWindow : public QMainWindow {
  private:
   void BuildFileMenu();
   void BuildEditMenu();
+  void BuildImageMenu();
   void BuildViewMenu();
   void BuildToolsMenu();
   void BuildSwatchesMenu();
