@@ -523,6 +523,42 @@ class SelectionTest : public QObject {
     QCOMPARE(Pixels(), Originals());
   }
 
+  // The Image menu's flips, turns and shifts move the selected pixels alone,
+  // through their keys with the picture focused; without a selection they
+  // move the whole picture.
+  void imageMenuOnTheSelection() {
+    MakePicture(6, 5);
+    Drag({1, 1}, {3, 2});  // 3 x 2 at (1, 1)
+    Key(Qt::Key_H, Qt::ShiftModifier);
+    for (int x = 1; x <= 3; ++x) {
+      QCOMPARE(Pic().GetPixel(x, 1), Original(4 - x, 1));
+      QCOMPARE(Pic().GetPixel(x, 2), Original(4 - x, 2));
+    }
+    QCOMPARE(Pic().GetPixel(0, 1), Original(0, 1));
+    QCOMPARE(Pic().GetPixel(5, 1), Original(5, 1));
+    // A wrapping shift of the 3 x 2 block, not of the picture.
+    Key(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Pic().GetPixel(1, 1), Original(2, 1));
+    QCOMPARE(Pic().GetPixel(3, 1), Original(3, 1));
+    QCOMPARE(Selection()->Rect(), (PixelRect{1, 1, 4, 3}));
+    // A quarter turn keeps the centre: 3 x 2 becomes 2 x 3.
+    window_->RotateClockwiseAction->trigger();
+    QCOMPARE(Selection()->Rect().right - Selection()->Rect().left, 2);
+    QCOMPARE(Selection()->Rect().bottom - Selection()->Rect().top, 3);
+    QCOMPARE(Pic().GetWidth(), 6);
+    QCOMPARE(Form()->Edit2->text(), QString("6"));
+    Key(Qt::Key_Return);
+    // One undo takes the whole floating run back.
+    Form()->History->UndoAction()->trigger();
+    QCOMPARE(Pixels(), Originals());
+    // Nothing selected: the whole picture turns, and the boxes swap.
+    Key(Qt::Key_Escape);
+    window_->RotateClockwiseAction->trigger();
+    QCOMPARE(Pic().GetWidth(), 5);
+    QCOMPARE(Form()->Edit2->text(), QString("5"));
+    QCOMPARE(Pic().GetPixel(4, 0), Original(0, 0));
+  }
+
   // The frame is drawn over the view, leaving the picture as it is, and it
   // marches.
   void marchingAnts() {
