@@ -80,6 +80,7 @@ void EditorWindow::BuildSelectionCommands() {
   DeselectAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), QKeySequence(Qt::Key_Escape)});
   edit->insertSeparator(options);
 
+  ImageMenu()->addSeparator();
   CropAction = ImageMenu()->addAction(tr("&Crop to Selection"), this, guarded(&SelectionTool::CropToSelection));
   CropAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X));
 
