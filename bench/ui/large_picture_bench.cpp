@@ -4,7 +4,8 @@
 //
 // Each row is one entry of Rows() below: a setup (not timed) and an action
 // timed from its first event until the view has repainted the visible part
-// and the undo step is recorded. Another row is another entry.
+// and the undo step is recorded. Another row is another entry. Time is the
+// wall time, CPU the window's thread's.
 //
 // BM_Large/BucketFill/8192: a bucket press in a uniform 8192 x 8192
 // picture, filling all of it; target 0.5 s.
@@ -243,10 +244,10 @@ void RunRow(benchmark::State& state, const Row& row) {
   const double fixed = StatusMiB("VmRSS");
   double autosaveMs = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     row.setup(fixture);
-    const auto start = std::chrono::steady_clock::now();
+    state.ResumeTiming();
     row.action(fixture);
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     autosaveMs +=
         std::chrono::duration<double, std::milli>(fixture.window->AutosaveFile()->LastSnapshotTime()).count();
   }
@@ -263,8 +264,6 @@ void RunRow(benchmark::State& state, const Row& row) {
                                  [row](benchmark::State& state) { RunRow(state, row); })
         ->Arg(10)
         ->Arg(8192)
-        ->Iterations(3)
-        ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
   return true;
