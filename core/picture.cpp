@@ -1,6 +1,7 @@
 #include "core/picture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -25,6 +26,11 @@ void Picture::SetHeight(std::int32_t h) {
   Resize(width_, h);
 }
 
+void Picture::SetSize(std::int32_t w, std::int32_t h) {
+  if (w == width_ && h == height_) return;
+  Resize(w, h);
+}
+
 void Picture::Resize(std::int32_t newWidth, std::int32_t newHeight) {
   CheckSize(newWidth, newHeight);
   if (recorder_ != nullptr && !pixels_.empty()) {
@@ -33,25 +39,56 @@ void Picture::Resize(std::int32_t newWidth, std::int32_t newHeight) {
     if (newWidth < width_) recorder_->BeforeChange(*this, PixelRect{newWidth, 0, width_, std::min(height_, newHeight)});
     if (newHeight < height_) recorder_->BeforeChange(*this, PixelRect{0, newHeight, width_, height_});
   }
-  std::vector<ColorValue> grid;
-  if (newWidth > 0 && newHeight > 0) {
-    try {
-      grid.assign(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight),
-                  ResolveColor(brush_));
-    } catch (const std::bad_alloc&) {
-      throw OutOfResources();
+  const std::size_t count = (newWidth > 0 && newHeight > 0)
+                                ? static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight)
+                                : 0;
+  const ColorValue fill = ResolveColor(brush_);
+  const std::size_t oldWidth = static_cast<std::size_t>(std::max(width_, 0));
+  const std::size_t newRow = static_cast<std::size_t>(std::max(newWidth, 0));
+  if (count != 0 && !pixels_.empty() && count <= pixels_.capacity() && count >= pixels_.capacity() / 4) {
+    // In place, rows moved within the grid's own memory: a picture of
+    // 8192 x 8192 changes its size without a second grid beside it. Far
+    // smaller grids take a buffer of their own below, so that the memory
+    // goes back.
+    const std::size_t keepWidth = std::min(oldWidth, newRow);
+    const std::size_t keepHeight = static_cast<std::size_t>(std::min(height_, newHeight));
+    ColorValue* data = pixels_.data();
+    if (newRow <= oldWidth) {
+      // Narrower (or as wide): each row moves toward the start, so top down.
+      for (std::size_t y = 1; y < keepHeight; ++y) std::memmove(data + y * newRow, data + y * oldWidth, keepWidth * sizeof(ColorValue));
+      const std::size_t kept = keepHeight * newRow;
+      std::fill(data + kept, data + std::min(count, pixels_.size()), fill);
+      pixels_.resize(count, fill);  // within the capacity: no new buffer
+    } else {
+      // Wider: each row moves toward the end, so bottom up, its new columns
+      // filled behind it.
+      pixels_.resize(count, fill);
+      data = pixels_.data();
+      for (std::size_t y = keepHeight; y-- > 0;) {
+        std::memmove(data + y * newRow, data + y * oldWidth, keepWidth * sizeof(ColorValue));
+        std::fill(data + y * newRow + keepWidth, data + (y + 1) * newRow, fill);
+      }
+      std::fill(data + keepHeight * newRow, data + count, fill);
     }
-    if (!pixels_.empty()) {
-      const std::int32_t keepWidth = std::min(width_, newWidth);
-      const std::int32_t keepHeight = std::min(height_, newHeight);
-      for (std::int32_t y = 0; y < keepHeight; ++y) {
-        const ColorValue* from = Row(y);
-        std::copy(from, from + keepWidth,
-                  grid.begin() + static_cast<std::ptrdiff_t>(y) * newWidth);
+  } else {
+    std::vector<ColorValue> grid;
+    if (count != 0) {
+      try {
+        grid.assign(count, fill);
+      } catch (const std::bad_alloc&) {
+        throw OutOfResources();
+      }
+      if (!pixels_.empty()) {
+        const std::int32_t keepWidth = std::min(width_, newWidth);
+        const std::int32_t keepHeight = std::min(height_, newHeight);
+        for (std::int32_t y = 0; y < keepHeight; ++y) {
+          const ColorValue* from = Row(y);
+          std::copy(from, from + keepWidth, grid.begin() + static_cast<std::ptrdiff_t>(y) * newWidth);
+        }
       }
     }
+    pixels_.swap(grid);
   }
-  pixels_.swap(grid);
   width_ = newWidth;
   height_ = newHeight;
   Notify(PixelRect{0, 0, width_, height_}, true);
@@ -92,6 +129,13 @@ void Picture::WriteRun(std::int32_t x, std::int32_t y, const ColorValue* colors,
   if (length <= 0 || !Contains(x, y) || !Contains(x + length - 1, y)) return;
   if (recorder_ != nullptr) recorder_->BeforeChange(*this, PixelRect{x, y, x + length, y + 1});
   std::copy(colors, colors + length, pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x, y)));
+  Notify(PixelRect{x, y, x + length, y + 1}, false);
+}
+
+void Picture::WriteSame(std::int32_t x, std::int32_t y, ColorValue color, std::int32_t length) {
+  if (length <= 0 || !Contains(x, y) || !Contains(x + length - 1, y)) return;
+  if (recorder_ != nullptr) recorder_->BeforeChange(*this, PixelRect{x, y, x + length, y + 1});
+  std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x, y)), length, color);
   Notify(PixelRect{x, y, x + length, y + 1}, false);
 }
 

@@ -69,6 +69,9 @@ class Picture {
   // too large, Failure for negative) and leaves the Picture unchanged.
   void SetWidth(std::int32_t w);
   void SetHeight(std::int32_t h);
+  // Both sides at once, as SetWidth then SetHeight would leave them, in one
+  // pass over the grid; fails as they do, and then changes nothing.
+  void SetSize(std::int32_t w, std::int32_t h);
 
   // Outside the grid: 0xFFFFFFFF, a value no pixel holds.
   ColorValue GetPixel(std::int32_t x, std::int32_t y) const {
@@ -109,6 +112,8 @@ class Picture {
   // Stores `length` colours, already resolved (as GetPixel returned them),
   // from (x, y) along the row; the run must lie in the grid. One notice.
   void WriteRun(std::int32_t x, std::int32_t y, const ColorValue* colors, std::int32_t length);
+  // The same with one colour, already resolved, `length` times.
+  void WriteSame(std::int32_t x, std::int32_t y, ColorValue color, std::int32_t length);
 
   void SetChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
   // At most one recorder at a time; nullptr for none. The Picture does not
