@@ -207,6 +207,12 @@ void EditHistory::RevertOpenStep() {
   recorder_->Finish(picture).Undo(picture);
 }
 
+void EditHistory::RevertOpenStep(std::int32_t width, std::int32_t height) {
+  if (applying_ || depth_ == 0 || !recorder_) return;
+  Picture& picture = editor_.GetPicture();
+  recorder_->Finish(picture).UndoToSize(picture, width, height);
+}
+
 void EditHistory::EndMerge(int merge) {
   if (depth_ > 0) {
     // Within a step (a focus change while a handler runs): the step ends
