@@ -129,6 +129,35 @@ TEST(Picture, SizeChangesInPlaceKeepTheTopLeftAndPaintTheRest) {
   }
 }
 
+// A reader holding the grid keeps it as it was; the Picture changes a copy
+// of its own, and once no reader holds its grid, changes that in place.
+TEST(Picture, SharedPixelsStayAsTheyWereWhileHeld) {
+  Picture p = Sized(300, 200);
+  p.SetPixel(5, 5, 0x123456);
+  auto held = p.SharedPixels();
+  const std::vector<ColorValue> before = *held;
+  p.SetPixel(5, 5, kBlack);
+  p.SetBrushColor(0x00FF00);
+  p.FillRect(0, 0, 10, 10);
+  p.SetWidth(250);
+  EXPECT_EQ(*held, before);
+  EXPECT_EQ(p.GetPixel(5, 5), 0x00FF00u);
+  EXPECT_EQ(p.GetPixel(20, 20), kWhite);
+  EXPECT_EQ(p.GetWidth(), 250);
+
+  held.reset();
+  const ColorValue* grid = p.Pixels().data();
+  p.SetPixel(1, 1, kBlack);
+  p.SetHeight(150);
+  EXPECT_EQ(p.Pixels().data(), grid);  // in place: nobody else held it
+
+  // A copy of the Picture shares the grid the same way.
+  Picture copy = p;
+  copy.SetPixel(1, 1, kWhite);
+  EXPECT_EQ(p.GetPixel(1, 1), kBlack);
+  EXPECT_EQ(copy.GetPixel(1, 1), kWhite);
+}
+
 TEST(Picture, NoticesCarryTheChangedPixels) {
   Watched w;
   w.picture.SetWidth(4);
