@@ -34,6 +34,18 @@ void Picture::Unshare() {
   }
 }
 
+void Picture::ReleaseSpareMemory() {
+  if (grid_.use_count() != 1 || grid_->capacity() / 4 < std::max<std::size_t>(grid_->size(), 1)) return;
+  std::atomic_thread_fence(std::memory_order_acquire);  // as in Writable
+  std::vector<ColorValue> exact;
+  try {
+    exact.assign(grid_->begin(), grid_->end());
+  } catch (const std::bad_alloc&) {
+    return;  // kept as it is: it holds the pixels all the same
+  }
+  grid_->swap(exact);
+}
+
 void Picture::SetSize(std::int32_t w, std::int32_t h) {
   if (w == width_ && h == height_) return;
   Resize(w, h);
@@ -56,11 +68,9 @@ void Picture::Resize(std::int32_t newWidth, std::int32_t newHeight) {
   std::vector<ColorValue>& pixels = *grid_;
   const bool alone = grid_.use_count() == 1;
   if (alone) std::atomic_thread_fence(std::memory_order_acquire);  // as in Writable
-  if (alone && count != 0 && !pixels.empty() && count <= pixels.capacity() && count >= pixels.capacity() / 4) {
+  if (alone && count != 0 && !pixels.empty() && count <= pixels.capacity()) {
     // In place, rows moved within the grid's own memory: a picture of
-    // 8192 x 8192 changes its size without a second grid beside it. Far
-    // smaller grids take a buffer of their own below, so that the memory
-    // goes back.
+    // 8192 x 8192 changes its size without a second grid beside it.
     const std::size_t keepWidth = std::min(oldWidth, newRow);
     const std::size_t keepHeight = static_cast<std::size_t>(std::min(height_, newHeight));
     ColorValue* data = pixels.data();

@@ -85,6 +85,11 @@ class Picture {
   // Both sides at once, as SetWidth then SetHeight would leave them, in one
   // pass over the grid; fails as they do, and then changes nothing.
   void SetSize(std::int32_t w, std::int32_t h);
+  // Size changes move the rows within the grid's memory and keep it when
+  // the grid shrinks, so that a size typed digit by digit ("8", "80", ...,
+  // "8000") grows back into it. This hands back what a grid holds beyond
+  // four times its size, once such a change is over.
+  void ReleaseSpareMemory();
 
   // Outside the grid: 0xFFFFFFFF, a value no pixel holds.
   ColorValue GetPixel(std::int32_t x, std::int32_t y) const {

@@ -8,6 +8,20 @@ namespace {
 
 using Run = PictureEdit::Run;
 
+// How many of the `n` colours from `p` on are `c`: eight at a time while
+// they all are, which the compiler turns into vector compares; a whole
+// picture of one colour is read at memory speed.
+std::int32_t SameLength(const ColorValue* p, std::int32_t n, ColorValue c) {
+  std::int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    ColorValue differ = 0;
+    for (int k = 0; k < 8; ++k) differ |= p[i + k] ^ c;
+    if (differ != 0) break;
+  }
+  while (i < n && p[i] == c) ++i;
+  return i;
+}
+
 // Appends a run of `length` pixels of `color`, joining it to the last run
 // when that holds the same colour just before it along the same row.
 void AppendSame(std::vector<Run>& runs, std::vector<ColorValue>& colors, std::int32_t x, std::int32_t y,
@@ -44,7 +58,7 @@ void AppendRun(std::vector<Run>& runs, std::vector<ColorValue>& colors, std::int
   std::int32_t plain = 0;  // the start of the colours not appended yet
   for (std::int32_t i = 0; i < length;) {
     std::int32_t j = i + 1;
-    while (j < length && from[j] == from[i]) ++j;
+    j += SameLength(from + j, length - j, from[i]);
     if (j - i >= PictureEdit::kSameRunMin) {
       AppendColors(runs, colors, x + plain, y, from + plain, i - plain);
       AppendSame(runs, colors, x + i, y, from[i], j - i);
@@ -107,8 +121,29 @@ void PictureEdit::UndoToSize(Picture& picture, std::int32_t width, std::int32_t 
   // not hold never changed, and the crop kept it.
   picture.SetBrushColor(beforeBrush);
   SetSize(picture, std::min(picture.GetWidth(), beforeWidth), std::min(picture.GetHeight(), beforeHeight));
+  // What is left of the grid; beyond it the size change paints the before
+  // brush, and a run of that colour there is done already: a picture of
+  // one colour cropped by "8" and grown again by "8000" is written once,
+  // not twice.
+  const std::int32_t keptWidth = picture.IsEmpty() ? 0 : picture.GetWidth();
+  const std::int32_t keptHeight = picture.IsEmpty() ? 0 : picture.GetHeight();
+  const ColorValue brush = ResolveColor(beforeBrush);
   SetSize(picture, width, height);
-  WriteRuns(picture, beforeRuns, beforeColors, picture.IsEmpty() ? 0 : width, picture.IsEmpty() ? 0 : height);
+  if (picture.IsEmpty()) return;
+  for (const Run& run : beforeRuns) {
+    if (run.y >= height || run.x >= width) continue;
+    std::int32_t length = std::min(run.length, width - run.x);
+    if (run.same) {
+      const ColorValue color = beforeColors[run.offset];
+      if (color == brush) {
+        if (run.y >= keptHeight) continue;
+        length = std::min(length, keptWidth - run.x);
+      }
+      picture.WriteSame(run.x, run.y, color, length);
+    } else {
+      picture.WriteRun(run.x, run.y, beforeColors.data() + run.offset, length);
+    }
+  }
 }
 
 std::size_t PictureEdit::ByteSize() const {
@@ -148,7 +183,7 @@ void EditRecorder::BeforeChange(const Picture& picture, const PixelRect& rect) {
       const std::int32_t length = std::min(kSegment, width_ - x);
       if (picture.Contains(x, y) && picture.Contains(x + length - 1, y)) {
         const ColorValue* row = picture.Row(y) + x;
-        if (std::all_of(row + 1, row + length, [first = row[0]](ColorValue c) { return c == first; })) {
+        if (SameLength(row, length, row[0]) == length) {
           // One colour: kept once, and with the segment before when that
           // holds the same colour.
           if (!segments_.empty()) {
@@ -202,7 +237,7 @@ PictureEdit EditRecorder::Finish(const Picture& picture) const {
     if (sharedEnd > segment.x) {
       const ColorValue* after = picture.Row(segment.y) + segment.x;
       const std::int32_t shared = sharedEnd - segment.x;
-      std::int32_t first = 0;
+      std::int32_t first = segment.same ? SameLength(after, shared, same) : 0;
       while (first < shared && beforeAt(first) == after[first]) ++first;
       if (first < shared) {
         std::int32_t last = shared - 1;

@@ -133,6 +133,9 @@ void EditHistory::End() {
   } catch (...) {
     ForgetAfterFailure();
   }
+  // A typing run keeps the grid's memory for its next key; otherwise a
+  // grid that shrank gives back what it no longer needs.
+  if (open_ == nullptr) picture.ReleaseSpareMemory();
 }
 
 void EditHistory::Record(bool endMerge) {
@@ -220,7 +223,10 @@ void EditHistory::EndMerge(int merge) {
     if (merge_ == merge) endMergeAtEnd_ = true;
     return;
   }
-  if (open_ != nullptr && open_->Merge() == merge) CloseMerge();
+  if (open_ != nullptr && open_->Merge() == merge) {
+    CloseMerge();
+    editor_.GetPicture().ReleaseSpareMemory();
+  }
 }
 
 void EditHistory::Clear() {
@@ -259,6 +265,7 @@ void EditHistory::Apply(const PictureStep& step, bool undo) {
   knownWidth_ = Text(editor_.WidthText());
   knownHeight_ = Text(editor_.HeightText());
   applying_ = false;
+  editor_.GetPicture().ReleaseSpareMemory();
   emit Changed();
 }
 

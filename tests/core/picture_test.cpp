@@ -111,6 +111,7 @@ TEST(Picture, SizeChangesInPlaceKeepTheTopLeftAndPaintTheRest) {
           resize(w, h, brush);
           break;
       }
+      if (pick(4) == 0) p.ReleaseSpareMemory();  // changes no pixel
       // A few pixels of their own, so that moved rows show.
       for (int k = 0; k < 5; ++k) {
         const std::int32_t x = pick(60), y = pick(60);
