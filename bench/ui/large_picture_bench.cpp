@@ -21,7 +21,10 @@
 // (VmHWM, reset at the row's start; the free memory of earlier rows is
 // handed back first), fixed_MiB what it held with a 10 x 10 picture before
 // the row grew it, and px_bytes (peak - fixed) per picture pixel: the
-// target is at most 12 (the picture, one undo copy, a view image).
+// target is at most 12 (the picture, one undo copy, a view image). Run
+// with TESSALINE_BENCH_COLD=1 for the memory as the editor holds it: by
+// default this program keeps freed memory (main.cpp), so a grid freed and
+// another made show as both held.
 // /10 rows keep the rows running in the smoke test.
 
 #include <benchmark/benchmark.h>
