@@ -84,11 +84,12 @@ void Autosave::OnTimer() {
 
 void Autosave::TakeSnapshot() {
   const auto start = std::chrono::steady_clock::now();
-  Job job{Job::kWrite, {}, pixels_()};
-  snapshot_(job.state);
+  SharedPixels pixels = pixels_();
+  RecoveryState state;
+  snapshot_(state);
   lastSnapshot_ = std::chrono::steady_clock::now() - start;
   busy_ = true;
-  Post(std::move(job));
+  Post(Job{Job::kWrite, std::move(state), std::move(pixels)});
 }
 
 void Autosave::Post(Job job) {
