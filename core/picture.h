@@ -9,10 +9,17 @@
 // After every change the Picture tells its listener which pixels changed, so
 // a view can repaint just those. The notice is one call with a rectangle;
 // it must stay cheap because the readers write pixel by pixel.
+//
+// The grid may be shared, unchanged, with a reader on another thread (the
+// recovery file's writer, SharedPixels): the Picture copies it before its
+// next change while the reader still holds it, and never otherwise. Copies
+// of a Picture share the grid the same way.
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -59,6 +66,12 @@ class Picture {
   using ChangeListener = std::function<void(const PictureChange&)>;
 
   Picture() = default;
+  Picture(const Picture&) = default;
+  Picture& operator=(const Picture&) = default;
+  // A move copies: the grid is shared, not copied, and the Picture moved
+  // from stays whole.
+  Picture(Picture&& other) : Picture(static_cast<const Picture&>(other)) {}
+  Picture& operator=(Picture&& other) { return *this = static_cast<const Picture&>(other); }
 
   std::int32_t GetWidth() const { return width_; }
   std::int32_t GetHeight() const { return height_; }
@@ -69,18 +82,26 @@ class Picture {
   // too large, Failure for negative) and leaves the Picture unchanged.
   void SetWidth(std::int32_t w);
   void SetHeight(std::int32_t h);
+  // Both sides at once, as SetWidth then SetHeight would leave them, in one
+  // pass over the grid; fails as they do, and then changes nothing.
+  void SetSize(std::int32_t w, std::int32_t h);
+  // Size changes move the rows within the grid's memory and keep it when
+  // the grid shrinks, so that a size typed digit by digit ("8", "80", ...,
+  // "8000") grows back into it. This hands back what a grid holds beyond
+  // four times its size, once such a change is over.
+  void ReleaseSpareMemory();
 
   // Outside the grid: 0xFFFFFFFF, a value no pixel holds.
   ColorValue GetPixel(std::int32_t x, std::int32_t y) const {
     if (!Contains(x, y)) return 0xFFFFFFFFu;
-    return pixels_[Index(x, y)];
+    return (*grid_)[Index(x, y)];
   }
 
   // Stores the resolved colour; a position outside the grid changes nothing.
   void SetPixel(std::int32_t x, std::int32_t y, ColorValue c) {
     if (!Contains(x, y)) return;
     if (recorder_ != nullptr) recorder_->BeforeChange(*this, PixelRect{x, y, x + 1, y + 1});
-    pixels_[Index(x, y)] = ResolveColor(c);
+    Writable()[Index(x, y)] = ResolveColor(c);
     Notify(PixelRect{x, y, x + 1, y + 1}, false);
   }
 
@@ -99,16 +120,21 @@ class Picture {
   bool Contains(std::int32_t x, std::int32_t y) const {
     return x >= 0 && y >= 0 && x < width_ && y < height_;
   }
-  bool IsEmpty() const { return pixels_.empty(); }
+  bool IsEmpty() const { return grid_->empty(); }
 
   // Read access for the writers and the view: row y of the grid, width
   // pixels long. Only valid for 0 <= y < height on a non-empty Picture.
-  const ColorValue* Row(std::int32_t y) const { return pixels_.data() + Index(0, y); }
-  std::span<const ColorValue> Pixels() const { return pixels_; }
+  const ColorValue* Row(std::int32_t y) const { return grid_->data() + Index(0, y); }
+  std::span<const ColorValue> Pixels() const { return *grid_; }
+  // The grid as it is now, for a reader on another thread; it stays as it
+  // is for as long as the reader holds it.
+  std::shared_ptr<const std::vector<ColorValue>> SharedPixels() const { return grid_; }
 
   // Stores `length` colours, already resolved (as GetPixel returned them),
   // from (x, y) along the row; the run must lie in the grid. One notice.
   void WriteRun(std::int32_t x, std::int32_t y, const ColorValue* colors, std::int32_t length);
+  // The same with one colour, already resolved, `length` times.
+  void WriteSame(std::int32_t x, std::int32_t y, ColorValue color, std::int32_t length);
 
   // For the algorithms that move whole rows (core/transforms.h), at one
   // recorder call and one notice however many pixels they touch.
@@ -138,13 +164,26 @@ class Picture {
            static_cast<std::size_t>(x);
   }
   void Resize(std::int32_t newWidth, std::int32_t newHeight);
+  // The grid to change, copied first when a reader shares it.
+  std::vector<ColorValue>& Writable() {
+    if (grid_.use_count() != 1) {
+      Unshare();
+    } else {
+      // The last reader let go on its own thread: its reads come before
+      // the writes that follow.
+      std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *grid_;
+  }
+  void Unshare();
   void Notify(const PixelRect& rect, bool resized) {
     if (listener_) listener_(PictureChange{rect, resized});
   }
 
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
-  std::vector<ColorValue> pixels_;  // width_ * height_ when both are > 0
+  // width_ * height_ colours when both are > 0; never null.
+  std::shared_ptr<std::vector<ColorValue>> grid_ = std::make_shared<std::vector<ColorValue>>();
   ColorValue brush_ = kWhite;
   ChangeListener listener_;
   ChangeRecorder* recorder_ = nullptr;

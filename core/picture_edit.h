@@ -7,9 +7,12 @@
 // first time, a short segment of a row at a time. When the step ends,
 // Finish() compares what it kept with the Picture as it now is and keeps
 // only what differs, in runs along the rows: the colours before, the
-// colours after, and the size and brush colour on either side. A stroke of
-// one pixel holds one pixel each way, a fill of the whole picture every
-// pixel twice, never a copy of the whole picture per step.
+// colours after, and the size and brush colour on either side. A stretch of
+// one colour is kept as that colour once, both while recording and in the
+// step. A stroke of one pixel holds one pixel each way; a fill of an
+// 8192 x 8192 picture of one colour holds a run a row each way, where a
+// copy of the colours would take 512 MB; never a copy of the whole picture
+// per step.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,13 +26,19 @@ namespace tessaline {
 class PictureEdit {
  public:
   // Colours along a row, from (x, y), `length` long, starting at `offset`
-  // in the matching value list.
+  // in the matching value list; a `same` run holds the one colour there
+  // `length` times.
   struct Run {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t length = 0;
+    bool same = false;
     std::size_t offset = 0;
   };
+
+  // Stretches of one colour at least this long become `same` runs: shorter
+  // ones cost less as colours than as a run of their own.
+  static constexpr std::int32_t kSameRunMin = 16;
 
   // Whether the step changed nothing: same size, same brush, same pixels.
   bool IsEmpty() const;
@@ -39,6 +48,11 @@ class PictureEdit {
   // starts from; its change recorder, if any, sees the changes.
   void Undo(Picture& picture) const;
   void Redo(Picture& picture) const;
+  // The before state taken at once to width x height, as Undo and then
+  // SetWidth(width) and SetHeight(height) would leave it, writing only the
+  // pixels that size keeps: a typing run in a size box goes from its first
+  // state to each new size without growing back to the first size between.
+  void UndoToSize(Picture& picture, std::int32_t width, std::int32_t height) const;
 
   // The memory the step holds.
   std::size_t ByteSize() const;
@@ -73,17 +87,21 @@ class EditRecorder : public ChangeRecorder {
   // the whole step again, from the same start.
   PictureEdit Finish(const Picture& picture) const;
 
-  // Colours kept so far.
+  // Colour values kept so far: a stretch of one colour counts once.
   std::size_t KeptPixels() const { return colors_.size(); }
 
  private:
   // Pixels are kept a segment of a row at a time.
   static constexpr std::int32_t kSegment = 64;
 
+  // Kept colours along a row: `length` of them from `offset`, or with
+  // `same`, the one colour there for all of them. Neighbouring segments of
+  // one colour share an entry.
   struct Segment {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t length = 0;
+    bool same = false;
     std::size_t offset = 0;
   };
 

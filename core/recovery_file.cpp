@@ -1,5 +1,6 @@
 #include "core/recovery_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/failure.h"
@@ -13,8 +14,8 @@ constexpr char kMagic[8] = {'T', 'S', 'L', 'R', 'C', 'V', '0', '1'};
 // No text the file keeps is longer than this (file paths included).
 constexpr std::uint32_t kMaxText = 64 * 1024;
 
-std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+// FNV-1a; `hash` carries the sum of the bytes before these on.
+std::uint64_t Checksum(std::span<const std::uint8_t> bytes, std::uint64_t hash = 14695981039346656037ull) {
   for (const std::uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
   return hash;
 }
@@ -85,11 +86,11 @@ class Reader {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeRecovery(const RecoveryState& state) {
-  const std::size_t body = sizeof kMagic + 4 * 4 + state.widthText.size() + state.heightText.size() +
-                           state.documentName.size() + state.documentPath.size() + 4 * 4 + state.pixels.size() * 4;
-  std::vector<std::uint8_t> out(body + 8);
-  Writer w(out.data());
+void EncodeRecovery(const RecoveryState& state, std::span<const ColorValue> pixels,
+                    const std::function<void(std::span<const std::uint8_t>)>& put) {
+  std::vector<std::uint8_t> head(sizeof kMagic + 4 * 4 + state.widthText.size() + state.heightText.size() +
+                                 state.documentName.size() + state.documentPath.size() + 4 * 4);
+  Writer w(head.data());
   w.Bytes(kMagic, sizeof kMagic);
   w.Text(state.widthText);
   w.Text(state.heightText);
@@ -98,11 +99,31 @@ std::vector<std::uint8_t> EncodeRecovery(const RecoveryState& state) {
   w.U32(static_cast<std::uint32_t>(state.width));
   w.U32(static_cast<std::uint32_t>(state.height));
   w.U32(state.brush);
-  w.U32(state.pixels.empty() ? 0 : 1);
-  for (const ColorValue c : state.pixels) w.U32(c);
-  const std::uint64_t sum = Checksum(std::span(out).first(body));
-  w.U32(static_cast<std::uint32_t>(sum));
-  w.U32(static_cast<std::uint32_t>(sum >> 32));
+  w.U32(pixels.empty() ? 0 : 1);
+  std::uint64_t sum = Checksum(head);
+  put(head);
+  // The pixels a slice at a time, each checked into the sum as it goes.
+  constexpr std::size_t kSlice = std::size_t{1} << 16;
+  std::vector<std::uint8_t> slice(std::min(pixels.size(), kSlice) * 4);
+  for (std::size_t from = 0; from < pixels.size(); from += kSlice) {
+    const std::size_t n = std::min(kSlice, pixels.size() - from);
+    Writer pw(slice.data());
+    for (std::size_t i = 0; i < n; ++i) pw.U32(pixels[from + i]);
+    const std::span<const std::uint8_t> bytes(slice.data(), n * 4);
+    sum = Checksum(bytes, sum);
+    put(bytes);
+  }
+  std::uint8_t tail[8];
+  Writer tw(tail);
+  tw.U32(static_cast<std::uint32_t>(sum));
+  tw.U32(static_cast<std::uint32_t>(sum >> 32));
+  put(tail);
+}
+
+std::vector<std::uint8_t> EncodeRecovery(const RecoveryState& state) {
+  std::vector<std::uint8_t> out;
+  EncodeRecovery(state, state.pixels,
+                 [&out](std::span<const std::uint8_t> bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); });
   return out;
 }
 

@@ -6,6 +6,7 @@
 // foreign file is refused rather than half read.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ class RecoveryDamaged : public Failure {
 };
 
 std::vector<std::uint8_t> EncodeRecovery(const RecoveryState& state);
+
+// The same bytes a piece at a time, handed to `put`, the pixels taken from
+// `pixels` in place of the state's own: a picture of 8192 x 8192 goes to
+// its file without a second copy of itself beside it.
+void EncodeRecovery(const RecoveryState& state, std::span<const ColorValue> pixels,
+                    const std::function<void(std::span<const std::uint8_t>)>& put);
 
 // Throws RecoveryDamaged for anything that is not exactly a file
 // EncodeRecovery made from a window's state; never allocates beyond the

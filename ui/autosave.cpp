@@ -30,10 +30,10 @@ QString RunId() {
 
 }  // namespace
 
-Autosave::Autosave(Snapshot snapshot, PixelCount pixelCount, QObject* parent)
+Autosave::Autosave(Snapshot snapshot, Pixels pixels, QObject* parent)
     : QObject(parent),
       snapshot_(std::move(snapshot)),
-      pixelCount_(std::move(pixelCount)),
+      pixels_(std::move(pixels)),
       folder_(Folder()),
       path_(folder_ + QStringLiteral("/recovery-") + RunId() + QStringLiteral(".tsr")) {
   timer_.setSingleShot(true);
@@ -42,7 +42,7 @@ Autosave::Autosave(Snapshot snapshot, PixelCount pixelCount, QObject* parent)
 }
 
 Autosave::~Autosave() {
-  Post(Job{Job::kStop, {}, 0});
+  Post(Job{Job::kStop, {}, nullptr});
   thread_.join();
 }
 
@@ -66,7 +66,7 @@ void Autosave::SaveSoon() {
 void Autosave::Remove() {
   timer_.stop();
   pending_ = false;
-  Post(Job{Job::kRemove, {}, 0});
+  Post(Job{Job::kRemove, {}, nullptr});
 }
 
 void Autosave::WaitUntilIdle() {
@@ -79,23 +79,17 @@ void Autosave::OnTimer() {
     pending_ = true;
     return;
   }
-  const std::size_t needed = pixelCount_();
-  if (spare_.pixels.capacity() < needed) {
-    // A larger buffer is made and touched by the background thread, so its
-    // page faults never cost the window anything.
-    busy_ = true;
-    Post(Job{Job::kPrepare, std::move(spare_), needed});
-    return;
-  }
   TakeSnapshot();
 }
 
 void Autosave::TakeSnapshot() {
   const auto start = std::chrono::steady_clock::now();
-  snapshot_(spare_);
+  SharedPixels pixels = pixels_();
+  RecoveryState state;
+  snapshot_(state);
   lastSnapshot_ = std::chrono::steady_clock::now() - start;
   busy_ = true;
-  Post(Job{Job::kWrite, std::move(spare_), 0});
+  Post(Job{Job::kWrite, std::move(state), std::move(pixels)});
 }
 
 void Autosave::Post(Job job) {
@@ -141,16 +135,11 @@ void Autosave::Run() {
     QString error;
     try {
       switch (job.kind) {
-        case Job::kPrepare:
-          job.state.pixels.clear();
-          job.state.pixels.shrink_to_fit();
-          job.state.pixels.resize(job.capacity);  // touched, so its pages are real
-          job.state.pixels.clear();
-          break;
         case Job::kWrite: {
           HoldLock();
-          const std::vector<std::uint8_t> bytes = EncodeRecovery(job.state);
-          WriteFileAtomically(path, bytes);
+          const std::span<const ColorValue> pixels =
+              job.pixels ? std::span<const ColorValue>(*job.pixels) : std::span<const ColorValue>();
+          WriteFileAtomically(path, [&](const AtomicFilePieces& put) { EncodeRecovery(job.state, pixels, put); });
           break;
         }
         case Job::kRemove:
@@ -164,16 +153,14 @@ void Autosave::Run() {
     } catch (const std::exception& e) {
       error = QDir::toNativeSeparators(folder_) + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
     }
-    if (job.kind == Job::kPrepare || job.kind == Job::kWrite) {
-      auto buffer = std::make_shared<RecoveryState>(std::move(job.state));
-      const bool prepared = job.kind == Job::kPrepare;
+    if (job.kind == Job::kWrite) {
+      // The picture may change its grid in place again from here.
+      job.pixels.reset();
       QMetaObject::invokeMethod(
           this,
-          [this, buffer, error, prepared] {
-            Done(std::move(*buffer), !prepared, error);
-            if (prepared) {
-              TakeSnapshot();
-            } else if (pending_) {
+          [this, error] {
+            Done(error);
+            if (pending_) {
               pending_ = false;
               OnTimer();
             }
@@ -186,12 +173,11 @@ void Autosave::Run() {
   }
 }
 
-void Autosave::Done(RecoveryState buffer, bool wrote, const QString& error) {
-  spare_ = std::move(buffer);
+void Autosave::Done(const QString& error) {
   busy_ = false;
   if (!error.isEmpty()) {
     emit WriteFailed(error);
-  } else if (wrote) {
+  } else {
     emit WriteSucceeded();
   }
 }

@@ -3,12 +3,13 @@
 // a power cut loses at most the last couple of seconds of work.
 //
 // A little after each completed step (Schedule, debounced), the window's
-// state is copied (the snapshot) and a background thread encodes it and
-// writes it atomically; the window never waits for the disk. The snapshot
-// is the only work on the window's thread: a copy of the pixels into a
-// buffer that the background thread allocated and touched beforehand and
-// that is used again and again, so even a 4096 x 4096 picture costs only a
-// few milliseconds there.
+// state is taken (the snapshot) and a background thread encodes it and
+// writes it atomically, a slice at a time; the window never waits for the
+// disk. The snapshot is the only work on the window's thread: the texts,
+// and the picture's grid shared rather than copied (Picture::SharedPixels),
+// so an 8192 x 8192 picture costs neither time there nor a second 256 MB.
+// Only a change made while the write is still reading the grid makes the
+// picture copy it first.
 //
 // The file lives in the user's state folder (platform/files.h),
 // ${XDG_STATE_HOME:-$HOME/.local/state}/tessaline/recovery-<run id>.tsr,
@@ -33,6 +34,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "core/recovery_file.h"
 #include "platform/file_lock.h"
@@ -43,12 +45,14 @@ class Autosave : public QObject {
   Q_OBJECT
 
  public:
-  // Fills the state; its pixel vector keeps its capacity between calls.
+  // Fills the state but for its pixels.
   using Snapshot = std::function<void(RecoveryState& into)>;
-  // The number of pixels the next snapshot needs room for.
-  using PixelCount = std::function<std::size_t()>;
+  // The pixels, width x height of them (or none), which nothing changes
+  // while they are held.
+  using SharedPixels = std::shared_ptr<const std::vector<ColorValue>>;
+  using Pixels = std::function<SharedPixels()>;
 
-  Autosave(Snapshot snapshot, PixelCount pixelCount, QObject* parent = nullptr);
+  Autosave(Snapshot snapshot, Pixels pixels, QObject* parent = nullptr);
   ~Autosave() override;
 
   static QString Folder();
@@ -97,29 +101,28 @@ class Autosave : public QObject {
 
  private:
   struct Job {
-    enum Kind { kPrepare, kWrite, kRemove, kStop } kind;
+    enum Kind { kWrite, kRemove, kStop } kind;
     RecoveryState state;
-    std::size_t capacity = 0;
+    SharedPixels pixels;
   };
 
   void OnTimer();
   void TakeSnapshot();
   void Post(Job job);
   void Run();
-  // Back on the window's thread: the buffer is free again.
-  void Done(RecoveryState buffer, bool wrote, const QString& error);
+  // Back on the window's thread: the write has let go of the pixels.
+  void Done(const QString& error);
   // On the background thread: this run's lock, taken before the first
   // write; the folder is made first.
   void HoldLock();
 
   Snapshot snapshot_;
-  PixelCount pixelCount_;
+  Pixels pixels_;
   QString folder_;
   QString path_;
   // Only the background thread touches it, until it has ended.
   std::optional<FileLock> lock_;
   QTimer timer_;
-  RecoveryState spare_;
   bool busy_ = false;
   bool pending_ = false;
   std::chrono::nanoseconds lastSnapshot_{0};

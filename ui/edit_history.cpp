@@ -139,6 +139,9 @@ void EditHistory::End() {
   } catch (...) {
     ForgetAfterFailure();
   }
+  // A typing run keeps the grid's memory for its next key; otherwise a
+  // grid that shrank gives back what it no longer needs.
+  if (open_ == nullptr) picture.ReleaseSpareMemory();
 }
 
 void EditHistory::Record(bool endMerge) {
@@ -213,6 +216,12 @@ void EditHistory::RevertOpenStep() {
   recorder_->Finish(picture).Undo(picture);
 }
 
+void EditHistory::RevertOpenStep(std::int32_t width, std::int32_t height) {
+  if (applying_ || depth_ == 0 || !recorder_) return;
+  Picture& picture = editor_.GetPicture();
+  recorder_->Finish(picture).UndoToSize(picture, width, height);
+}
+
 void EditHistory::EndMerge(int merge) {
   if (depth_ > 0) {
     // Within a step (a focus change while a handler runs): the step ends
@@ -220,7 +229,10 @@ void EditHistory::EndMerge(int merge) {
     if (merge_ == merge) endMergeAtEnd_ = true;
     return;
   }
-  if (open_ != nullptr && open_->Merge() == merge) CloseMerge();
+  if (open_ != nullptr && open_->Merge() == merge) {
+    CloseMerge();
+    editor_.GetPicture().ReleaseSpareMemory();
+  }
 }
 
 void EditHistory::Clear() {
@@ -259,6 +271,7 @@ void EditHistory::Apply(const PictureStep& step, bool undo) {
   knownWidth_ = Text(editor_.WidthText());
   knownHeight_ = Text(editor_.HeightText());
   applying_ = false;
+  editor_.GetPicture().ReleaseSpareMemory();
   emit Changed();
 }
 

@@ -75,6 +75,11 @@ class EditHistory : public QObject {
   // of a typing run resizes the picture as the run found it. Costs the
   // pixels the step changed, not a copy of the picture.
   void RevertOpenStep();
+  // The same, the picture then sized width x height as SetWidth and
+  // SetHeight would size it, at once: a size box's typing run passing
+  // through "8" on its way to "8000" grows no 8192 x 8192 grid back between
+  // its keys, only the size the next key asks for.
+  void RevertOpenStep(std::int32_t width, std::int32_t height);
 
   // Ends the merging of steps with key `merge`: the next change starts a
   // step of its own. Other keys' merging goes on.

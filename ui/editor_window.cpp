@@ -76,9 +76,8 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
         into.width = picture.GetWidth();
         into.height = picture.GetHeight();
         into.brush = picture.BrushColor();
-        into.pixels.assign(picture.Pixels().begin(), picture.Pixels().end());
       },
-      [this] { return form_->GetPicture().Pixels().size(); }, this);
+      [this] { return form_->GetPicture().SharedPixels(); }, this);
   // A recovery file that cannot be written (a full disk, a state folder
   // that cannot be made) must not leave the user believing the work safe.
   connect(autosave_, &Autosave::WriteFailed, this, &EditorWindow::ShowAutosaveFailure);

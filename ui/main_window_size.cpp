@@ -70,7 +70,18 @@ void TForm1::SizeBoxChanged(SizeSide side, const QString& stepText, int merge) {
   // Typing "1024" over "16" passes through "1": from the run's start, the
   // later sizes get the columns back that "1" cropped. A text the change
   // cannot take leaves the picture at its last good size instead.
-  if (History->Continuing() && !importing_ && SizeChangeReaches(side)) History->RevertOpenStep();
+  if (History->Continuing() && !importing_ && SizeChangeReaches(side)) {
+    // Both boxes within the bound: the run's first state goes straight to
+    // the size the change below sets. Otherwise the change stops part way,
+    // and the run goes back to its first state in full before it.
+    const auto width = TextToInt(Edit2->text().toStdString());
+    const auto height = TextToInt(Edit1->text().toStdString());
+    if (SizeChangeReaches(SizeSide::kHeight)) {
+      History->RevertOpenStep(*width, *height);
+    } else {
+      History->RevertOpenStep();
+    }
+  }
   TrackBar1Change();
 }
 

@@ -1,9 +1,9 @@
 // The recovery file's cost to the window: BM_AutosaveSnapshot/4096 is the
 // time one autosave takes on the window's thread for a 4096 x 4096 picture
-// (the copy into a buffer the background thread made ready); it must stay
-// under 30 ms. The encoding and the write run in the background and are
-// not in the figure, but each iteration waits for them, so that the next
-// snapshot finds its buffer free.
+// (the texts, and the grid shared with the writer); it must stay under
+// 30 ms. The encoding and the write run in the background and are not in
+// the figure, but each iteration waits for them, so that the next snapshot
+// is not held back behind a write.
 
 #include <benchmark/benchmark.h>
 
@@ -28,16 +28,15 @@ void BM_AutosaveSnapshot(benchmark::State& state) {
       [&picture](RecoveryState& into) {
         into.width = picture.GetWidth();
         into.height = picture.GetHeight();
-        into.pixels.assign(picture.Pixels().begin(), picture.Pixels().end());
       },
-      [&picture] { return picture.Pixels().size(); });
+      [&picture] { return picture.SharedPixels(); });
   auto settle = [&autosave] {
     for (int i = 0; i < 4; ++i) {
       autosave.WaitUntilIdle();
       QCoreApplication::processEvents();
     }
   };
-  // The first save has the background thread make the buffer ready.
+  // The first save makes the folder and takes the lock.
   autosave.SaveSoon();
   settle();
   for (auto _ : state) {

@@ -141,7 +141,8 @@ TEST(PictureEdit, RandomStepsRoundTrip) {
 }
 
 // What a step keeps is what it changed: a pixel of a large picture costs a
-// pixel each way, a fill every pixel each way.
+// pixel each way, a fill every pixel it covered before, and the one colour
+// it left a row at a time.
 TEST(PictureEdit, KeepsOnlyWhatChanged) {
   Picture picture = Patterned(4096, 64);
   const PictureEdit pixel = RecordAndCheck(picture, [](Picture& p) { p.SetPixel(4000, 60, 0x0000FF); });
@@ -154,12 +155,135 @@ TEST(PictureEdit, KeepsOnlyWhatChanged) {
     p.FillRect(0, 0, 4096, 64);
   });
   EXPECT_EQ(fill.beforeColors.size(), 4096u * 64);
-  EXPECT_EQ(fill.afterColors.size(), 4096u * 64);
+  EXPECT_EQ(fill.afterColors.size(), 64u);
   EXPECT_EQ(fill.beforeRuns.size(), 64u);  // one run a row
+  EXPECT_EQ(fill.afterRuns.size(), 64u);
 
   const PictureEdit crop = RecordAndCheck(picture, [](Picture& p) { p.SetWidth(4000); });
-  EXPECT_EQ(crop.beforeColors.size(), 96u * 64);  // the columns dropped
+  // The columns dropped, all of the fill's colour: one a row.
+  EXPECT_EQ(crop.beforeColors.size(), 64u);
+  EXPECT_EQ(crop.beforeRuns.size(), 64u);
   EXPECT_TRUE(crop.afterColors.empty());
+}
+
+// Stretches of one colour are kept once, while recording and in the step,
+// and still undo and redo exactly: whole rows, stretches just under and at
+// the shortest kept once, stretches across the recorder's segments, beside
+// other colours, cropped, and grown.
+TEST(PictureEdit, StretchesOfOneColourAreKeptOnce) {
+  constexpr std::int32_t kMin = PictureEdit::kSameRunMin;
+  auto uniform = [](std::int32_t w, std::int32_t h, ColorValue c) {
+    Picture p;
+    p.SetBrushColor(c);
+    p.SetWidth(w);
+    p.SetHeight(h);
+    return p;
+  };
+  struct Case {
+    std::string name;
+    std::function<Picture()> start;
+    std::function<void(Picture&)> step;
+    std::size_t maxBytes;  // what the step may hold at most
+  };
+  const Case cases[] = {
+      {"a fill of a picture of one colour", [&] { return uniform(1000, 300, kWhite); },
+       [](Picture& p) {
+         p.SetBrushColor(kBlack);
+         p.FillRect(0, 0, 1000, 300);
+       },
+       300 * 2 * (sizeof(PictureEdit::Run) + 4) + 1024},
+      {"a fill beside stripes", [&] {
+         Picture p = uniform(300, 40, kWhite);
+         for (std::int32_t y = 0; y < 40; ++y)
+           for (std::int32_t x = 100; x < 130; x += 2) p.SetPixel(x, y, kBlack);
+         return p;
+       },
+       [](Picture& p) {
+         p.SetBrushColor(0x00FF00);
+         p.FillRect(0, 0, 101, 40);
+         p.FillRect(129, 0, 300, 40);
+       },
+       ~std::size_t{0}},
+      {"stretches just under and at the shortest", [&] { return Patterned(200, 3); },
+       [&](Picture& p) {
+         for (std::int32_t x = 5; x < 5 + kMin - 1; ++x) p.SetPixel(x, 0, kBlack);
+         for (std::int32_t x = 60; x < 60 + kMin; ++x) p.SetPixel(x, 1, kBlack);
+         for (std::int32_t x = 100; x < 100 + kMin + 1; ++x) p.SetPixel(x, 2, kBlack);
+       },
+       ~std::size_t{0}},
+      {"one colour across segments, then another", [&] {
+         Picture p = uniform(300, 4, 0x0000FF);
+         for (std::int32_t x = 130; x < 300; ++x) p.SetPixel(x, 1, 0x00FF00);
+         p.SetPixel(64, 2, kBlack);
+         return p;
+       },
+       [](Picture& p) {
+         p.SetBrushColor(0xFF0000);
+         p.FillRect(10, 0, 290, 4);
+       },
+       ~std::size_t{0}},
+      {"a crop of a picture of one colour", [&] { return uniform(900, 500, 0x123456); },
+       [](Picture& p) {
+         p.SetWidth(3);
+         p.SetHeight(2);
+       },
+       500 * (sizeof(PictureEdit::Run) + 4) + 1024},
+      {"a crop, then growth in another brush", [&] { return uniform(600, 50, 0x123456); },
+       [](Picture& p) {
+         p.SetHeight(7);
+         p.SetBrushColor(0x654321);
+         p.SetHeight(80);
+         p.SetWidth(700);
+       },
+       ~std::size_t{0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture picture = c.start();
+    const PictureEdit edit = RecordAndCheck(picture, c.step);
+    EXPECT_LE(edit.ByteSize(), c.maxBytes);
+  }
+}
+
+// A typing run's revert straight to the next size leaves what a full undo
+// followed by the two size changes leaves.
+TEST(PictureEdit, UndoToSizeMatchesUndoThenResize) {
+  std::mt19937 random(777);
+  auto pick = [&](int n) { return static_cast<std::int32_t>(random() % static_cast<unsigned>(n)); };
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    Picture start = Patterned(pick(140), pick(30));
+    if (pick(2) == 0) {
+      start.SetBrushColor(0x0000FF);
+      start.FillRect(0, 0, pick(140), pick(30));
+    }
+    Picture picture = start;
+    EditRecorder recorder(picture);
+    picture.SetChangeRecorder(&recorder);
+    for (int i = pick(4); i >= 0; --i) {
+      if (pick(3) == 0) picture.SetBrushColor(static_cast<ColorValue>(random()) & kRgbMask);
+      if (pick(2) == 0) {
+        picture.SetWidth(pick(160));
+      } else {
+        picture.SetHeight(pick(40));
+      }
+      if (pick(3) == 0) picture.SetPixel(pick(160), pick(40), kBlack);
+    }
+    const std::int32_t width = pick(160);
+    const std::int32_t height = pick(40);
+    Picture expected = picture;
+    expected.SetChangeRecorder(nullptr);
+    recorder.Finish(picture).Undo(expected);
+    expected.SetWidth(width);
+    expected.SetHeight(height);
+
+    recorder.Finish(picture).UndoToSize(picture, width, height);
+    EXPECT_TRUE(State::Of(picture) == State::Of(expected));
+    // The recorder saw it all: the whole run still undoes to the start.
+    picture.SetChangeRecorder(nullptr);
+    recorder.Finish(picture).Undo(picture);
+    EXPECT_TRUE(State::Of(picture) == State::Of(start));
+  }
 }
 
 // A recorder goes on after Finish: typing "2" then "0" in a size box is one

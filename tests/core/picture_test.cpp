@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "core/failure.h"
@@ -69,6 +70,93 @@ TEST(Picture, ShrinkingLosesPixelsForGood) {
   EXPECT_EQ(p.GetHeight(), 10);
   p.SetWidth(10);
   for (int x = 0; x < 10; ++x) EXPECT_EQ(p.GetPixel(x, 0), 0x0000FFu);
+}
+
+// Size changes move the rows within the grid's own memory when they can:
+// a run of them in every direction, against a model that rebuilds the grid
+// each time. SetSize leaves what SetWidth then SetHeight leave.
+TEST(Picture, SizeChangesInPlaceKeepTheTopLeftAndPaintTheRest) {
+  std::mt19937 random(4242);
+  auto pick = [&](int n) { return static_cast<std::int32_t>(random() % static_cast<unsigned>(n)); };
+  for (int trial = 0; trial < 100; ++trial) {
+    SCOPED_TRACE(trial);
+    Picture p;
+    std::int32_t mw = 0, mh = 0;
+    std::vector<ColorValue> model;
+    auto resize = [&](std::int32_t w, std::int32_t h, ColorValue brush) {
+      std::vector<ColorValue> grid(static_cast<std::size_t>(w * h), brush);
+      for (std::int32_t y = 0; y < std::min(h, mh); ++y)
+        for (std::int32_t x = 0; x < std::min(w, mw); ++x) grid[y * w + x] = model[y * mw + x];
+      model = grid;
+      mw = w;
+      mh = h;
+    };
+    for (int i = 0; i < 30; ++i) {
+      const ColorValue brush = static_cast<ColorValue>(random()) & kRgbMask;
+      p.SetBrushColor(brush);
+      const std::int32_t w = pick(3) == 0 ? p.GetWidth() : pick(60);
+      const std::int32_t h = pick(3) == 0 ? p.GetHeight() : pick(60);
+      switch (pick(3)) {
+        case 0:
+          p.SetWidth(w);
+          resize(w, mh, brush);
+          break;
+        case 1:
+          p.SetHeight(h);
+          resize(mw, h, brush);
+          break;
+        default:
+          p.SetSize(w, h);
+          resize(w, mh, brush);
+          resize(w, h, brush);
+          break;
+      }
+      if (pick(4) == 0) p.ReleaseSpareMemory();  // changes no pixel
+      // A few pixels of their own, so that moved rows show.
+      for (int k = 0; k < 5; ++k) {
+        const std::int32_t x = pick(60), y = pick(60);
+        const ColorValue c = static_cast<ColorValue>(random()) & kRgbMask;
+        p.SetPixel(x, y, c);
+        if (x < mw && y < mh) model[y * mw + x] = c;
+      }
+      ASSERT_EQ(p.GetWidth(), mw);
+      ASSERT_EQ(p.GetHeight(), mh);
+      if (mw == 0 || mh == 0) {
+        ASSERT_TRUE(p.IsEmpty());
+      } else {
+        ASSERT_EQ(std::vector<ColorValue>(p.Pixels().begin(), p.Pixels().end()), model);
+      }
+    }
+  }
+}
+
+// A reader holding the grid keeps it as it was; the Picture changes a copy
+// of its own, and once no reader holds its grid, changes that in place.
+TEST(Picture, SharedPixelsStayAsTheyWereWhileHeld) {
+  Picture p = Sized(300, 200);
+  p.SetPixel(5, 5, 0x123456);
+  auto held = p.SharedPixels();
+  const std::vector<ColorValue> before = *held;
+  p.SetPixel(5, 5, kBlack);
+  p.SetBrushColor(0x00FF00);
+  p.FillRect(0, 0, 10, 10);
+  p.SetWidth(250);
+  EXPECT_EQ(*held, before);
+  EXPECT_EQ(p.GetPixel(5, 5), 0x00FF00u);
+  EXPECT_EQ(p.GetPixel(20, 20), kWhite);
+  EXPECT_EQ(p.GetWidth(), 250);
+
+  held.reset();
+  const ColorValue* grid = p.Pixels().data();
+  p.SetPixel(1, 1, kBlack);
+  p.SetHeight(150);
+  EXPECT_EQ(p.Pixels().data(), grid);  // in place: nobody else held it
+
+  // A copy of the Picture shares the grid the same way.
+  Picture copy = p;
+  copy.SetPixel(1, 1, kWhite);
+  EXPECT_EQ(p.GetPixel(1, 1), kBlack);
+  EXPECT_EQ(copy.GetPixel(1, 1), kWhite);
 }
 
 TEST(Picture, NoticesCarryTheChangedPixels) {

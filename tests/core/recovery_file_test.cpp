@@ -28,6 +28,36 @@ TEST(RecoveryFile, RoundTrips) {
   }
 }
 
+// Written in pieces from pixels held elsewhere, the file is byte for byte
+// the one made whole: no pixels, fewer than a slice, and several slices
+// with a part-filled last one.
+TEST(RecoveryFile, PiecesMakeTheSameFile) {
+  RecoveryState empty;
+  empty.widthText = "10";
+  empty.heightText = "0";
+  empty.width = 10;
+  RecoveryState large = Sample();
+  large.width = 301;
+  large.height = 700;  // 210700 pixels: three slices of 65536 and a part
+  large.widthText = "301";
+  large.heightText = "700";
+  large.pixels.resize(301 * 700);
+  for (std::size_t i = 0; i < large.pixels.size(); ++i) large.pixels[i] = static_cast<ColorValue>(i * 40503u) & 0xFFFFFF;
+  for (const RecoveryState& state : {Sample(), empty, large}) {
+    RecoveryState header = state;
+    header.pixels.clear();
+    std::vector<std::uint8_t> bytes;
+    int pieces = 0;
+    EncodeRecovery(header, state.pixels, [&](std::span<const std::uint8_t> piece) {
+      bytes.insert(bytes.end(), piece.begin(), piece.end());
+      ++pieces;
+    });
+    EXPECT_EQ(bytes, EncodeRecovery(state));
+    EXPECT_TRUE(DecodeRecovery(bytes) == state);
+    if (state.pixels.size() > 65536) EXPECT_GT(pieces, 3);
+  }
+}
+
 // A damaged file is refused whole: every byte changed in turn, every
 // shortened copy, one byte too many.
 TEST(RecoveryFile, RefusesDamage) {

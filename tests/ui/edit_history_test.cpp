@@ -72,6 +72,16 @@ class EditHistoryTest : public QObject {
     QTest::mouseRelease(form_->Image1, Qt::LeftButton, {}, points.back());
   }
 
+  // Many colours, as a photograph has, written outside any step: a fill's
+  // record then holds every pixel it covered (a picture of one colour costs
+  // its record a colour a row).
+  void Scatter() {
+    std::vector<ColorValue> pixels(static_cast<std::size_t>(Pic().GetWidth()) * Pic().GetHeight());
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<ColorValue>((i * 2654435761u) >> 8) & 0xFFFFFF;
+    Pic().Replace(Pic().GetWidth(), Pic().GetHeight(), std::move(pixels));
+  }
+
   // Runs `action`, then checks one undo gives the state before it and one
   // redo the state after it, twice over.
   void CheckOneStep(const std::function<void()>& action, const QString& undoText) {
@@ -108,23 +118,24 @@ class EditHistoryTest : public QObject {
     QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join(" | ")));
   }
 
-  // A Fill of a large picture with almost no memory left: the undo record
-  // cannot be made. The program goes on, the picture keeps what was
-  // filled, the history that no longer fits the picture goes, and the user
-  // is told; the document counts as changed.
+  // A Fill of a large picture of many colours with almost no memory left:
+  // the undo record cannot be made. The program goes on, the picture keeps
+  // what was filled, the history that no longer fits the picture goes, and
+  // the user is told; the document counts as changed.
   void aRecordThatCannotBeMadeCostsTheHistoryOnly() {
     if (!test::kAddressSpaceLimitsWork) QSKIP("the address sanitizer takes over allocation failures");
     form_->Edit2->setText("4096");
     form_->Edit1->setText("4096");
+    Scatter();
     PickPen(kRedSwatch);
     QCOMPARE(form_->History->Stack()->count(), 2);
     form_->History->Stack()->setClean();
     bool limited = false;
     {
       // Room for the fill's record of the old pixels (64 MB and its
-      // bookkeeping) but not for the step made from it (twice that): 100 to
-      // 230 MB give this on these machines.
-      const test::AddressSpaceLimit limit(std::size_t{160} << 20);
+      // bookkeeping, 96 MB while its buffer grows) but not for the step
+      // made from it (64 MB more): 128 MB leaves room either way.
+      const test::AddressSpaceLimit limit(std::size_t{128} << 20);
       limited = limit.Active();
       QTest::mouseClick(form_->Button3, Qt::LeftButton);  // Fill
     }
@@ -300,10 +311,11 @@ class EditHistoryTest : public QObject {
   // undone; a step larger than that is not undoable at all.
   void historyIsBounded() {
     form_->Edit2->setText("4096");
-    form_->Edit1->setText("4096");  // about 64 MB of new pixels each way
-    for (int i = 0; i < 2; ++i) {
+    form_->Edit1->setText("4096");
+    for (int i = 0; i < 5; ++i) {
+      Scatter();
       PickPen(i % 2 ? kRedSwatch : kLimeSwatch);
-      QTest::mouseClick(form_->Button3, Qt::LeftButton);  // 128 MB each
+      QTest::mouseClick(form_->Button3, Qt::LeftButton);  // 64 MB each
     }
     QVERIFY(form_->History->Bytes() <= EditHistory::kByteBudget);
     // The last fill can be undone; the oldest steps no longer.
@@ -321,9 +333,10 @@ class EditHistoryTest : public QObject {
 
     form_->Edit2->setText("8192");
     form_->Edit1->setText("8192");
+    Scatter();
     const int before = form_->History->Stack()->count();
-    PickPen(kLimeSwatch);  // grown in the last fill's red: a fill in red would change nothing
-    QTest::mouseClick(form_->Button3, Qt::LeftButton);  // 512 MB
+    PickPen(kLimeSwatch);
+    QTest::mouseClick(form_->Button3, Qt::LeftButton);  // 256 MB and its runs
     QCOMPARE(form_->History->Stack()->count(), before + 1);
     QVERIFY(!form_->History->UndoAction()->isEnabled());
     QCOMPARE(form_->History->UndoAction()->text(), QString("Can't &Undo Fill (too large to undo)"));
