@@ -163,6 +163,22 @@ void Picture::ReplaceResolved(std::int32_t width, std::int32_t height, std::vect
   Notify(PixelRect{0, 0, width_, height_}, resized);
 }
 
+void Picture::ReplaceShared(std::int32_t width, std::int32_t height,
+                            std::shared_ptr<const std::vector<ColorValue>> pixels) {
+  CheckSize(width, height);
+  const std::size_t count =
+      (width > 0 && height > 0) ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
+  if (pixels == nullptr || pixels->size() != count) throw Failure("Picture data does not match its size");
+  if (recorder_ != nullptr && !IsEmpty()) recorder_->BeforeChange(*this, PixelRect{0, 0, width_, height_});
+  const bool resized = width != width_ || height != height_;
+  // Every grid began as a Picture's own, so it may be written again once
+  // no one else holds it (Writable).
+  grid_ = std::const_pointer_cast<std::vector<ColorValue>>(std::move(pixels));
+  width_ = width;
+  height_ = height;
+  Notify(PixelRect{0, 0, width_, height_}, resized);
+}
+
 void Picture::WriteRun(std::int32_t x, std::int32_t y, const ColorValue* colors, std::int32_t length) {
   if (length <= 0 || !Contains(x, y) || !Contains(x + length - 1, y)) return;
   if (recorder_ != nullptr) recorder_->BeforeChange(*this, PixelRect{x, y, x + length, y + 1});

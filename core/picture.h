@@ -147,6 +147,10 @@ class Picture {
   // As Replace, for pixels taken from this or another Picture (resolved
   // already): no pass over them to resolve them again.
   void ReplaceResolved(std::int32_t width, std::int32_t height, std::vector<ColorValue> pixels);
+  // The same with a grid as SharedPixels gave it (an undo step keeps the
+  // grid a change replaced, and hands it back): no copy now; as with any
+  // shared grid, one before the next change while another holder remains.
+  void ReplaceShared(std::int32_t width, std::int32_t height, std::shared_ptr<const std::vector<ColorValue>> pixels);
 
   void SetChangeListener(ChangeListener listener) { listener_ = std::move(listener); }
   // At most one recorder at a time; nullptr for none. The Picture does not

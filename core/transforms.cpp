@@ -272,23 +272,70 @@ void RotateQuarter(Picture& picture, bool clockwise) {
   picture.ReplaceResolved(h, w, std::move(grid));
 }
 
-void ResizeCanvas(Picture& picture, std::int32_t width, std::int32_t height, Anchor anchor, ColorValue fill) {
+namespace {
+
+// Where the old picture lies on the new canvas, and the part of it that
+// stays, in new coordinates: columns [x0, x1) and rows [y0, y1).
+struct Placement {
+  std::int32_t ox = 0, oy = 0;
+  std::int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+Placement Place(std::int32_t w, std::int32_t h, std::int32_t width, std::int32_t height, Anchor anchor) {
+  const int place = static_cast<int>(anchor);
+  Placement p;
+  p.ox = Offset(w, width, place % 3);
+  p.oy = Offset(h, height, place / 3);
+  p.x0 = std::max(p.ox, 0);
+  p.x1 = std::min(width, p.ox + w);
+  p.y0 = std::max(p.oy, 0);
+  p.y1 = std::min(height, p.oy + h);
+  if (p.x0 >= p.x1 || p.y0 >= p.y1) p.x0 = p.x1 = p.y0 = p.y1 = 0;  // nothing stays
+  return p;
+}
+
+// The number of old pixels outside the part that stays.
+std::size_t CutSize(std::int32_t w, std::int32_t h, const Placement& p) {
+  const auto kept = static_cast<std::size_t>(p.x1 - p.x0) * static_cast<std::size_t>(p.y1 - p.y0);
+  return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) - kept;
+}
+
+}  // namespace
+
+void ResizeCanvas(Picture& picture, std::int32_t width, std::int32_t height, Anchor anchor, ColorValue fill,
+                  std::vector<ColorValue>* cut) {
   CheckNewSize(width, height);
   const std::int32_t w = picture.IsEmpty() ? 0 : picture.GetWidth();
   const std::int32_t h = picture.IsEmpty() ? 0 : picture.GetHeight();
-  if (width == w && height == h) return;
-  const int place = static_cast<int>(anchor);
-  const std::int32_t ox = Offset(w, width, place % 3);
-  const std::int32_t oy = Offset(h, height, place / 3);
-  // The old pixels that stay: new columns [x0, x1) and rows [y0, y1).
-  const std::int32_t x0 = std::max(ox, 0);
-  const std::int32_t x1 = std::min(width, ox + w);
-  const std::int32_t y0 = std::max(oy, 0);
-  const std::int32_t y1 = std::min(height, oy + h);
+  if (width == w && height == h) {
+    if (cut != nullptr) cut->clear();
+    return;
+  }
+  const Placement at = Place(w, h, width, height, anchor);
+  const std::int32_t ox = at.ox, oy = at.oy, x0 = at.x0, x1 = at.x1, y0 = at.y0, y1 = at.y1;
   const ColorValue color = ResolveColor(fill);
   std::vector<ColorValue> grid = NewGrid(width, height);
+  std::vector<ColorValue> lost;
+  if (cut != nullptr) {
+    try {
+      lost.reserve(CutSize(w, h, at));
+    } catch (const std::bad_alloc&) {
+      throw OutOfResources();
+    }
+    // The old rows above and below what stays, and the ends of the rows
+    // beside it, in the old picture's row order.
+    for (std::int32_t y = 0; y < h; ++y) {
+      const ColorValue* row = picture.Row(y);
+      if (y + oy < y0 || y + oy >= y1) {
+        lost.insert(lost.end(), row, row + w);
+      } else {
+        lost.insert(lost.end(), row, row + (x0 - ox));
+        lost.insert(lost.end(), row + (x1 - ox), row + w);
+      }
+    }
+  }
   for (std::int32_t y = 0; y < height; ++y) {
-    if (y < y0 || y >= y1 || x0 >= x1) {
+    if (y < y0 || y >= y1) {
       grid.insert(grid.end(), static_cast<std::size_t>(width), color);
       continue;
     }
@@ -296,6 +343,37 @@ void ResizeCanvas(Picture& picture, std::int32_t width, std::int32_t height, Anc
     grid.insert(grid.end(), static_cast<std::size_t>(x0), color);
     grid.insert(grid.end(), row + (x0 - ox), row + (x1 - ox));
     grid.insert(grid.end(), static_cast<std::size_t>(width - x1), color);
+  }
+  picture.ReplaceResolved(width, height, std::move(grid));
+  if (cut != nullptr) *cut = std::move(lost);
+}
+
+void UncutCanvas(Picture& picture, std::int32_t width, std::int32_t height, Anchor anchor,
+                 const std::vector<ColorValue>& cut) {
+  CheckNewSize(width, height);
+  if (picture.IsEmpty()) throw Failure("There is no canvas to take back");
+  // The placement of this picture's old self (width x height) on it.
+  const std::int32_t nw = picture.GetWidth();
+  const std::int32_t nh = picture.GetHeight();
+  const Placement at = Place(width, height, nw, nh, anchor);
+  if (cut.size() != CutSize(width, height, at)) throw Failure("The canvas's cut pixels do not match its size");
+  std::vector<ColorValue> grid = NewGrid(width, height);
+  const ColorValue* from = cut.data();
+  for (std::int32_t y = 0; y < height; ++y) {
+    const std::int32_t ny = y + at.oy;
+    if (ny < at.y0 || ny >= at.y1) {
+      grid.insert(grid.end(), from, from + width);
+      from += width;
+      continue;
+    }
+    const std::int32_t left = at.x0 - at.ox;
+    const std::int32_t right = width - (at.x1 - at.ox);
+    grid.insert(grid.end(), from, from + left);
+    from += left;
+    const ColorValue* row = picture.Row(ny);
+    grid.insert(grid.end(), row + at.x0, row + at.x1);
+    grid.insert(grid.end(), from, from + right);
+    from += right;
   }
   picture.ReplaceResolved(width, height, std::move(grid));
 }
@@ -331,6 +409,12 @@ void ScaleNearest(Picture& picture, std::int32_t width, std::int32_t height) {
     lastStart = start;
   }
   picture.ReplaceResolved(width, height, std::move(grid));
+}
+
+bool ScaleIsInvertible(std::int32_t fromWidth, std::int32_t fromHeight, std::int32_t width, std::int32_t height) {
+  // Up by a whole k, new column x takes old column x / k; back down, old
+  // column x takes new column xk + k / 2 (or (k - 1) / 2), whose source is x.
+  return fromWidth > 0 && fromHeight > 0 && width % fromWidth == 0 && height % fromHeight == 0;
 }
 
 void Crop(Picture& picture, const PixelRect& area) {

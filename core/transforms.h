@@ -13,6 +13,7 @@
 // the allocator refuses; the Picture is then left as it was.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/color.h"
 #include "core/picture.h"
@@ -39,10 +40,24 @@ void RotateQuarter(Picture& picture, bool clockwise);
 // `anchor`; new pixels take `fill`, what falls outside is cut off. Centred,
 // an odd difference puts the extra pixel on the right or bottom, so that
 // growing and shrinking back by the same amount gives the original.
-void ResizeCanvas(Picture& picture, std::int32_t width, std::int32_t height, Anchor anchor, ColorValue fill);
+// When `cut` is given, it receives the old pixels that fall outside, row
+// by row of the old picture: what an undo needs to write back (growing cuts
+// none).
+void ResizeCanvas(Picture& picture, std::int32_t width, std::int32_t height, Anchor anchor, ColorValue fill,
+                  std::vector<ColorValue>* cut = nullptr);
+// Takes a ResizeCanvas to the present size back to width x height at the
+// same anchor: the pixels it kept go back where they were, and `cut` (as
+// ResizeCanvas gave it) fills the rest. A `cut` of the wrong length fails,
+// the Picture unchanged.
+void UncutCanvas(Picture& picture, std::int32_t width, std::int32_t height, Anchor anchor,
+                 const std::vector<ColorValue>& cut);
 // Nearest neighbour to width x height: each new pixel takes the colour of
 // the old pixel under its centre. An empty picture fails.
 void ScaleNearest(Picture& picture, std::int32_t width, std::int32_t height);
+// Whether ScaleNearest from fromWidth x fromHeight to width x height is
+// taken back exactly by ScaleNearest to the old size: each side kept or
+// multiplied by a whole number.
+bool ScaleIsInvertible(std::int32_t fromWidth, std::int32_t fromHeight, std::int32_t width, std::int32_t height);
 // Keeps only `area` (clipped to the grid); an area that misses it fails.
 void Crop(Picture& picture, const PixelRect& area);
 

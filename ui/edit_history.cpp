@@ -5,21 +5,24 @@
 #include <QUndoCommand>
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "core/picture_edit.h"
 #include "statements/importing_scope.h"
 #include "ui/failure_report.h"
+#include "ui/history_step.h"
 #include "ui/operation_step.h"
+#include "ui/resize_step.h"
 
 namespace tessaline {
 
 // One step on the stack. It is pushed after the action ran, so its first
 // redo does nothing.
-class PictureStep : public QUndoCommand {
+class PictureStep : public HistoryStep {
  public:
   PictureStep(EditHistory& history, const QString& text, int merge)
-      : QUndoCommand(text), history_(history), merge_(merge), name_(text) {
+      : HistoryStep(text), history_(history), merge_(merge), name_(text) {
     history_.Registered(this);
   }
   ~PictureStep() override { history_.Unregistered(this); }
@@ -31,8 +34,8 @@ class PictureStep : public QUndoCommand {
   }
 
   int Merge() const { return merge_; }
-  bool Expired() const { return edit_ == nullptr; }
-  std::size_t Bytes() const { return edit_ ? edit_->ByteSize() : 0; }
+  bool Expired() const override { return edit_ == nullptr; }
+  std::size_t Bytes() const override { return edit_ ? edit_->ByteSize() : 0; }
   const PictureEdit& Edit() const { return *edit_; }
 
   void Set(PictureEdit edit, const QString& widthBefore, const QString& heightBefore, const QString& widthAfter,
@@ -44,7 +47,7 @@ class PictureStep : public QUndoCommand {
     heightAfter_ = heightAfter;
   }
   // Drops the recorded pixels: the step can no longer be undone.
-  void Expire(const QString& why) {
+  void Expire(const QString& why) override {
     edit_.reset();
     setText(name_ + QStringLiteral(" (") + why + QLatin1Char(')'));
   }
@@ -65,9 +68,9 @@ namespace {
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
-// Only pixel steps expire; operation steps can always be undone.
+// Only steps that keep pixels expire; operation steps can always be undone.
 bool IsExpired(const QUndoCommand* command) {
-  const auto* step = dynamic_cast<const PictureStep*>(command);
+  const auto* step = dynamic_cast<const HistoryStep*>(command);
   return step != nullptr && step->Expired();
 }
 
@@ -245,7 +248,7 @@ void EditHistory::Clear() {
 
 std::size_t EditHistory::Bytes() const {
   std::size_t bytes = 0;
-  for (const PictureStep* step : steps_) bytes += step->Bytes();
+  for (const HistoryStep* step : steps_) bytes += step->Bytes();
   return bytes;
 }
 
@@ -317,25 +320,9 @@ void EditHistory::ApplyOperation(const OperationStep& step, bool undo) {
     editor_.SetWidthText(step.WidthText(undo).toStdString());
     editor_.SetHeightText(step.HeightText(undo).toStdString());
   } catch (...) {
-    // Only a quarter turn of a picture that is not square allocates. The
-    // picture stays as it was while the stack has moved past the step: the
-    // history no longer matches it and goes, once the stack is done with
-    // the step.
+    // Only a quarter turn of a picture that is not square allocates.
     applying_ = false;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          CloseMerge();
-          stack_.clear();
-          stack_.resetClean();
-          knownWidth_ = Text(editor_.WidthText());
-          knownHeight_ = Text(editor_.HeightText());
-          UpdateActions();
-          emit Changed();
-          ReportFailure(tr("There was not enough memory to take this step. The picture stays as it is, and the "
-                           "history is cleared."));
-        },
-        Qt::QueuedConnection);
+    ForgetAfterFailedApply();
     return;
   }
   editor_.TrackBar1Change();
@@ -345,9 +332,92 @@ void EditHistory::ApplyOperation(const OperationStep& step, bool undo) {
   emit Changed();
 }
 
-void EditHistory::Registered(PictureStep* step) { steps_.push_back(step); }
+void EditHistory::ForgetAfterFailedApply() {
+  // The picture stays as it was while the stack has moved past the step:
+  // the history no longer matches it and goes, once the stack is done with
+  // the step.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        CloseMerge();
+        stack_.clear();
+        stack_.resetClean();
+        knownWidth_ = Text(editor_.WidthText());
+        knownHeight_ = Text(editor_.HeightText());
+        UpdateActions();
+        emit Changed();
+        ReportFailure(tr("There was not enough memory to take this step. The picture stays as it is, and the "
+                         "history is cleared."));
+      },
+      Qt::QueuedConnection);
+}
 
-void EditHistory::Unregistered(PictureStep* step) {
+void EditHistory::RunResize(const QString& text, const PictureResize& resize) {
+  if (applying_) return;
+  Picture& picture = editor_.GetPicture();
+  if (depth_ > 0) {
+    // Part of a larger step, whose recorder keeps the pixels.
+    resize.ApplyTo(picture);
+    return;
+  }
+  auto step = std::make_unique<ResizeStep>(*this, text, resize, picture.GetWidth(), picture.GetHeight());
+  CloseMerge();
+  const QString widthBefore = knownWidth_;
+  const QString heightBefore = knownHeight_;
+  applying_ = true;
+  try {
+    ImportingScope importing(editor_);
+    step->Run(picture);
+    // As the boxes show any picture's size (TForm1::MatchSizeToPicture).
+    editor_.SetWidthText(std::to_string(picture.GetWidth()));
+    editor_.SetHeightText(std::to_string(picture.GetHeight()));
+  } catch (...) {
+    applying_ = false;
+    throw;
+  }
+  editor_.TrackBar1Change();
+  knownWidth_ = Text(editor_.WidthText());
+  knownHeight_ = Text(editor_.HeightText());
+  applying_ = false;
+  step->SetTexts(widthBefore, heightBefore, knownWidth_, knownHeight_);
+  if (step->Bytes() > kByteBudget) step->Expire(tr("too large to undo"));
+  stack_.push(step.release());
+  KeepWithinBudget();
+  UpdateActions();
+  emit Changed();
+}
+
+void EditHistory::ApplyResize(ResizeStep& step, bool undo) {
+  if (undo && step.Expired()) return;
+  CloseMerge();
+  applying_ = true;
+  try {
+    ImportingScope importing(editor_);
+    if (undo) {
+      step.TakeBack(editor_.GetPicture());
+    } else {
+      step.Run(editor_.GetPicture());
+    }
+    editor_.SetWidthText(step.WidthText(undo).toStdString());
+    editor_.SetHeightText(step.HeightText(undo).toStdString());
+  } catch (...) {
+    // A new grid the allocator refused.
+    applying_ = false;
+    ForgetAfterFailedApply();
+    return;
+  }
+  editor_.TrackBar1Change();
+  knownWidth_ = Text(editor_.WidthText());
+  knownHeight_ = Text(editor_.HeightText());
+  applying_ = false;
+  KeepWithinBudget();
+  editor_.GetPicture().ReleaseSpareMemory();
+  emit Changed();
+}
+
+void EditHistory::Registered(HistoryStep* step) { steps_.push_back(step); }
+
+void EditHistory::Unregistered(HistoryStep* step) {
   steps_.erase(std::remove(steps_.begin(), steps_.end(), step), steps_.end());
   if (open_ == step) CloseMerge();
 }
@@ -361,9 +431,10 @@ void EditHistory::KeepWithinBudget() {
   std::size_t bytes = Bytes();
   // The oldest steps go first; they are at the bottom of the stack, below
   // anything that could be redone.
-  for (PictureStep* step : steps_) {
+  for (HistoryStep* step : steps_) {
     if (bytes <= kByteBudget) break;
-    if (step->Expired() || step == open_) continue;
+    // A step that holds nothing now (a resize undone) frees nothing.
+    if (step->Expired() || step == open_ || step->Bytes() == 0) continue;
     bytes -= step->Bytes();
     step->Expire(tr("dropped from the history"));
   }

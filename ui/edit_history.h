@@ -3,7 +3,8 @@
 // stroke from press to release, a Fill, an import, a size change), each
 // holding only the pixels it changed (PictureEdit) and the size boxes'
 // texts on either side. The Image menu's flips, turns and shifts hold just
-// the operation instead, and are undone by its inverse (operation_step.h).
+// the operation instead, and are undone by its inverse (operation_step.h);
+// Canvas Size and Scale keep only the pixels they lose (resize_step.h).
 //
 // Handlers mark their steps with a StepScope. Steps nest: an import that
 // sets the size boxes is one step, not three. Size changes typed into one
@@ -35,9 +36,12 @@ class QAction;
 namespace tessaline {
 
 class EditRecorder;
+class HistoryStep;
 class OperationStep;
 class PictureStep;
+class ResizeStep;
 struct ImageOperation;
+struct PictureResize;
 
 // Keys for steps that merge with the step before them when it has the same
 // key (QUndoCommand ids).
@@ -88,7 +92,7 @@ class EditHistory : public QObject {
   // Forgets every step (a new or another document).
   void Clear();
 
-  // Recorded pixels held by all steps, in bytes.
+  // Pixels held by all steps, in bytes.
   std::size_t Bytes() const;
 
   // Edit > Undo and Edit > Redo: texts "Undo <step>" and "Redo <step>",
@@ -104,11 +108,17 @@ class EditHistory : public QObject {
   // nothing changed and nothing pushed.
   void RunOperation(const QString& text, const ImageOperation& operation);
 
-  // Applied by PictureStep and OperationStep.
+  // Canvas Size and Scale, as RunOperation: a step of its own keeping the
+  // change and what it loses (resize_step.h), the boxes given the new
+  // size; within an open step, recorded there as pixels.
+  void RunResize(const QString& text, const PictureResize& resize);
+
+  // Applied by PictureStep, OperationStep and ResizeStep.
   void Apply(const PictureStep& step, bool undo);
   void ApplyOperation(const OperationStep& step, bool undo);
-  void Registered(PictureStep* step);
-  void Unregistered(PictureStep* step);
+  void ApplyResize(ResizeStep& step, bool undo);
+  void Registered(HistoryStep* step);
+  void Unregistered(HistoryStep* step);
 
  signals:
   // A step was recorded, grew, or was undone or redone.
@@ -121,6 +131,9 @@ class EditHistory : public QObject {
   // told; the picture keeps the change.
   void ForgetAfterFailure();
   void CloseMerge();
+  // When undo or redo could not be done: the history goes once the stack
+  // is done with the step, and the user is told.
+  void ForgetAfterFailedApply();
   void KeepWithinBudget();
   void UpdateActions();
 
@@ -150,7 +163,7 @@ class EditHistory : public QObject {
   PictureStep* open_ = nullptr;
   std::unique_ptr<EditRecorder> openRecorder_;
 
-  std::vector<PictureStep*> steps_;  // in the order they were pushed
+  std::vector<HistoryStep*> steps_;  // in the order they were pushed
 };
 
 // Marks a handler's step: Begin at construction, End at destruction,

@@ -47,6 +47,7 @@ class Autosave;
 class Picture;
 class TForm1;
 struct ImageOperation;
+struct PictureResize;
 
 // How the window asks for a file name; tests answer in its place. `start`
 // is the folder the dialog opens in, or for a save the file name it
@@ -167,6 +168,7 @@ class EditorWindow : public QMainWindow {
   // was.
   void ApplyImageTransform(const QString& stepName, const ImageOperation& operation);
   void ApplyImageTransform(const QString& stepName, const std::function<void(Picture&)>& change);
+  void ApplyImageResize(const QString& stepName, const PictureResize& resize);
 
   // Swatches > Import and Export Palette: GIMP .gpl, JASC-PAL .pal, or a
   // list of #RRGGBB lines. A palette fills the painting swatches from the

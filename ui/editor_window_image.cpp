@@ -14,6 +14,7 @@
 #include "ui/failure_report.h"
 #include "ui/main_window.h"
 #include "ui/operation_step.h"
+#include "ui/resize_step.h"
 #include "ui/selection_tool.h"
 
 namespace tessaline {
@@ -55,10 +56,8 @@ void EditorWindow::BuildImageMenu() {
       const auto chosen = ChooseCanvasSize(this, picture.GetWidth(), picture.GetHeight());
       if (!chosen) return;
       // New pixels are transparent, as the transparent swatch says.
-      const ColorValue fill = form_->TransparentColor();
-      ApplyImageTransform(tr("Canvas Size"), [&chosen, fill](Picture& p) {
-        ResizeCanvas(p, chosen->width, chosen->height, static_cast<Anchor>(chosen->anchor), fill);
-      });
+      ApplyImageResize(tr("Canvas Size"), {PictureResize::Kind::kCanvas, chosen->width, chosen->height,
+                                           static_cast<Anchor>(chosen->anchor), form_->TransparentColor()});
     });
   });
   CanvasSizeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
@@ -67,7 +66,7 @@ void EditorWindow::BuildImageMenu() {
       const Picture& picture = form_->GetPicture();
       const auto chosen = ChooseScale(this, picture.GetWidth(), picture.GetHeight());
       if (!chosen) return;
-      ApplyImageTransform(tr("Scale"), [&chosen](Picture& p) { ScaleNearest(p, chosen->width, chosen->height); });
+      ApplyImageResize(tr("Scale"), {PictureResize::Kind::kScale, chosen->width, chosen->height});
     });
   });
   ScaleAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
@@ -87,6 +86,17 @@ void EditorWindow::ApplyImageTransform(const QString& stepName, const ImageOpera
     if (form_->GetPicture().IsEmpty() && !operation.SwapsSides()) return;  // nothing to move
     form_->History->RunOperation(stepName, operation);
   });
+}
+
+void EditorWindow::ApplyImageResize(const QString& stepName, const PictureResize& resize) {
+  const Picture& picture = form_->GetPicture();
+  // The step keeps the resize and what it loses; an empty picture or its
+  // own size costs the recorder nothing.
+  if (picture.IsEmpty() || (picture.GetWidth() == resize.width && picture.GetHeight() == resize.height)) {
+    ApplyImageTransform(stepName, [&resize](Picture& p) { resize.ApplyTo(p); });
+    return;
+  }
+  RunGuarded([&] { form_->History->RunResize(stepName, resize); });
 }
 
 void EditorWindow::ApplyImageTransform(const QString& stepName, const std::function<void(Picture&)>& change) {

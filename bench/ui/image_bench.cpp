@@ -7,8 +7,10 @@
 // steps pile up at a few bytes each). A turn of a square picture stays in
 // its buffer; 8192 x 4096 shows the turn that makes a new one.
 // BM_CanvasSize and BM_Scale: each from the same W x H picture with an
-// empty history (set up untimed), the step keeping the pixels through the
-// history's recorder. history_mb is what the last step kept.
+// empty history (set up untimed), the step keeping the resize and what it
+// loses: the pixels a smaller canvas cuts off, the old grid of a scale that
+// scaling back cannot undo (8192 to 4096), nothing for a canvas that grows
+// or a scale up by a whole number. history_mb is what the last step kept.
 
 #include <benchmark/benchmark.h>
 
@@ -118,7 +120,7 @@ BENCHMARK(BM_ImageOperation)
     ->ArgsProduct({{kFlipH, kRotateCw, kShiftDown}, {10}, {10}})
     ->Unit(benchmark::kMillisecond);
 
-// One dialog command from a fresh picture each time: its step keeps pixels.
+// One dialog command from a fresh picture each time.
 void DialogCommand(benchmark::State& state, const std::function<void(EditorWindow&)>& answer,
                    QAction* EditorWindow::*which) {
   const int side = static_cast<int>(state.range(1));

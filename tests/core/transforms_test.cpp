@@ -260,6 +260,71 @@ TEST(Transforms, CanvasSizeAtEachAnchorGrowingAndShrinking) {
   EXPECT_EQ(q.GetPixel(2, 0), ResolveColor(0x80000005u));
 }
 
+// What a canvas change cuts off, written back by UncutCanvas at the same
+// anchor, gives the old picture again: every anchor, each side grown, kept
+// or shrunk (down to one pixel, where nothing of a side but one pixel stays).
+TEST(Transforms, CanvasCutAndUncutGiveTheOriginalBack) {
+  const Anchor anchors[] = {Anchor::kTopLeft, Anchor::kTop,        Anchor::kTopRight,
+                            Anchor::kLeft,    Anchor::kCenter,     Anchor::kRight,
+                            Anchor::kBottomLeft, Anchor::kBottom, Anchor::kBottomRight};
+  const std::pair<std::int32_t, std::int32_t> sizes[] = {{9, 7}, {5, 7}, {5, 3}, {2, 7}, {9, 2},
+                                                         {2, 10}, {1, 1}, {4, 6}, {8, 9}};
+  for (const Anchor anchor : anchors) {
+    for (const auto& [w, h] : sizes) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(anchor)) + ": " + std::to_string(w) + " x " + std::to_string(h));
+      Picture p = Letters(k5x7);
+      Picture plain = Letters(k5x7);
+      std::vector<ColorValue> cut = {'x'};  // replaced, not added to
+      ResizeCanvas(p, w, h, anchor, '-', &cut);
+      ResizeCanvas(plain, w, h, anchor, '-');
+      EXPECT_EQ(Text(p), Text(plain));
+      // Exactly the old pixels that did not stay: none when no side shrinks.
+      const std::size_t kept = static_cast<std::size_t>(std::min(w, 5)) * static_cast<std::size_t>(std::min(h, 7));
+      EXPECT_EQ(cut.size(), std::size_t{35} - kept);
+      UncutCanvas(p, 5, 7, anchor, cut);
+      EXPECT_EQ(Text(p), k5x7);
+    }
+  }
+  // The same size cuts nothing; a cut that does not fit the size fails
+  // and leaves the picture as it was.
+  Picture p = Letters(k5x7);
+  std::vector<ColorValue> cut = {'x'};
+  ResizeCanvas(p, 5, 7, Anchor::kCenter, '-', &cut);
+  EXPECT_TRUE(cut.empty());
+  ResizeCanvas(p, 3, 7, Anchor::kLeft, '-', &cut);
+  ASSERT_EQ(cut.size(), std::size_t{14});
+  cut.pop_back();
+  EXPECT_THROW(UncutCanvas(p, 5, 7, Anchor::kLeft, cut), Failure);
+  EXPECT_THROW(UncutCanvas(p, 0, 7, Anchor::kLeft, cut), Failure);
+  EXPECT_EQ(Text(p), (std::vector<std::string>{"abc", "fgh", "klm", "pqr", "uvw", "zAB", "EFG"}));
+}
+
+// A scale is taken back by the scale to the old size when each side is
+// kept or multiplied by a whole number; a side made smaller loses pixels.
+TEST(Transforms, ScalesTakenBackByScalingWhenEachSideIsAWholeMultiple) {
+  struct Case {
+    std::int32_t width, height;
+    bool invertible;
+    bool losesPixels;
+  };
+  const Case cases[] = {{10, 14, true, false}, {15, 7, true, false},  {5, 21, true, false},
+                        {35, 49, true, false}, {5, 7, true, false},   {10, 13, false, false},
+                        {4, 14, false, true},  {2, 3, false, true},   {7, 5, false, true},
+                        {1, 1, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(ScaleIsInvertible(5, 7, c.width, c.height), c.invertible);
+    Picture p = Random(5, 7, 3);
+    const std::vector<ColorValue> original(p.Pixels().begin(), p.Pixels().end());
+    ScaleNearest(p, c.width, c.height);
+    ScaleNearest(p, 5, 7);
+    const bool same = std::vector<ColorValue>(p.Pixels().begin(), p.Pixels().end()) == original;
+    if (c.invertible) EXPECT_TRUE(same);
+    if (c.losesPixels) EXPECT_FALSE(same);
+  }
+  EXPECT_FALSE(ScaleIsInvertible(0, 0, 4, 4));
+}
+
 TEST(Transforms, ScalingTakesThePixelUnderEachNewCentre) {
   struct Case {
     std::vector<std::string> picture;

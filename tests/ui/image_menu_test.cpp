@@ -292,6 +292,100 @@ class ImageMenuTest : public QObject {
     Check(grown);
   }
 
+  // Canvas Size at each anchor, each side grown, kept or shrunk: the step
+  // keeps just the pixels cut off, and undo, redo and undo again give the
+  // pictures and boxes each way.
+  void canvasSizeStepsKeepOnlyWhatIsCut_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("anchor");
+    const std::pair<int, int> sizes[] = {{5, 4}, {2, 2}, {3, 1}, {1, 4}, {6, 1}, {1, 1}, {4, 2}};
+    for (int anchor = 0; anchor < 9; ++anchor) {
+      for (const auto& [w, h] : sizes)
+        QTest::addRow("anchor %d, %d x %d", anchor, w, h) << w << h << anchor;
+    }
+  }
+  void canvasSizeStepsKeepOnlyWhatIsCut() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, anchor);
+    window_->ChooseCanvasSize = [&](QWidget*, std::int32_t, std::int32_t) {
+      return std::optional<CanvasSizeChoice>({width, height, anchor});
+    };
+    Picture expected;
+    expected.Replace(3, 2, {'a', 'b', 'c', 'd', 'e', 'f'});
+    ResizeCanvas(expected, width, height, static_cast<Anchor>(anchor), kPurple);
+    const QStringList resized = Text(expected);
+    const auto cut = static_cast<std::size_t>(6 - std::min(width, 3) * std::min(height, 2));
+
+    window_->CanvasSizeAction->trigger();
+    Check(resized);
+    QCOMPARE(Form()->History->Stack()->count(), 1);
+    QCOMPARE(Form()->History->Bytes(), cut * sizeof(ColorValue));
+    Undo();
+    Check(original_);
+    QVERIFY(!window_->isWindowModified());
+    QCOMPARE(Form()->History->Bytes(), std::size_t{0});
+    Redo();
+    Check(resized);
+    QCOMPARE(Form()->History->Bytes(), cut * sizeof(ColorValue));
+    Undo();
+    Check(original_);
+  }
+
+  // Scale up and down by whole and other factors: a whole multiple of each
+  // side keeps nothing, anything else the old grid; the same pictures and
+  // boxes through undo, redo and undo.
+  void scaleStepsKeepTheOldGridOnlyWhenScalingCannotUndo_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("keepsGrid");
+    QTest::newRow("up twice") << 6 << 4 << false;
+    QTest::newRow("up 3 x 1") << 9 << 2 << false;
+    QTest::newRow("up 1 x 2") << 3 << 4 << false;
+    QTest::newRow("up by 4/3 and 3/2") << 4 << 3 << true;
+    QTest::newRow("down to one pixel") << 1 << 1 << true;
+    QTest::newRow("down the width") << 2 << 2 << true;
+    QTest::newRow("wider, lower") << 5 << 1 << true;
+    QTest::newRow("up 2 x 1 and 1/2") << 6 << 1 << true;
+  }
+  void scaleStepsKeepTheOldGridOnlyWhenScalingCannotUndo() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, keepsGrid);
+    window_->ChooseScale = [&](QWidget*, std::int32_t, std::int32_t) {
+      return std::optional<ScaleChoice>({width, height});
+    };
+    Picture expected;
+    expected.Replace(3, 2, {'a', 'b', 'c', 'd', 'e', 'f'});
+    ScaleNearest(expected, width, height);
+    const QStringList scaled = Text(expected);
+    const std::size_t kept = keepsGrid ? Pic().Pixels().size() * sizeof(ColorValue) : 0;
+
+    for (int round = 0; round < 2; ++round) {
+      if (round == 0) {
+        window_->ScaleAction->trigger();
+      } else {
+        Redo();
+      }
+      Check(scaled);
+      QCOMPARE(Form()->History->Stack()->count(), 1);
+      QCOMPARE(Form()->History->UndoAction()->text(), QString("&Undo Scale"));
+      QCOMPARE(Form()->History->Bytes(), kept);
+      Undo();
+      Check(original_);
+      QCOMPARE(Form()->History->Bytes(), std::size_t{0});
+      QVERIFY(!window_->isWindowModified());
+    }
+    // The grid handed back is the picture's own again, and a redo keeps
+    // the grid as it is then: a pixel changed outside the history stays
+    // changed through redo and undo.
+    Pic().SetPixel(0, 0, 'z');
+    Redo();
+    Undo();
+    Check({"zbc", "def"});
+  }
+
   void scaleAnsweredByTheTest() {
     ScaleChoice answer{6, 4};
     window_->ChooseScale = [&](QWidget*, std::int32_t w, std::int32_t h) -> std::optional<ScaleChoice> {
