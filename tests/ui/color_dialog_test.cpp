@@ -181,9 +181,13 @@ class ColorDialogTest : public QObject {
     QCOMPARE(swatch->Color(), kBlack);  // snapped
     window->close();
     window.reset();
+#ifndef Q_OS_WIN
+    // Windows keeps it in the registry; the next window below reads it
+    // back there too.
     QFile file(ini);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().contains("\nsnapToCalculatorColors=1\n"));
+#endif
 
     window = std::make_unique<EditorWindow>();
     window->show();
