@@ -27,23 +27,13 @@
 #include "bench/bench_pictures.h"
 #include "core/transforms.h"
 #include "ui/edit_history.h"
+#include "bench/ui/paint_events.h"
 #include "ui/editor_window.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 
 namespace tessaline {
 namespace {
-
-class PaintWatch : public QObject {
- public:
-  std::int64_t events = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++events;
-    return false;
-  }
-};
 
 // The pixels of a W x H picture, made once for every benchmark of that size.
 const std::vector<ColorValue>& Pixels(int w, int h) {
@@ -78,7 +68,7 @@ std::unique_ptr<EditorWindow> Window(int w, int h) {
 
 
 // Triggers `action` and turns the event loop until the view has painted.
-void RunToPaint(QAction* action, PaintWatch& watch) {
+void RunToPaint(QAction* action, PaintEvents& watch) {
   const std::int64_t before = watch.events;
   action->trigger();
   for (int turn = 0; turn < 20 && watch.events == before; ++turn) QApplication::processEvents();
@@ -105,7 +95,7 @@ void BM_ImageOperation(benchmark::State& state) {
   QAction* action = ActionOf(*window, static_cast<int>(state.range(0)));
   state.SetLabel(action->text().remove(QLatin1Char('&')).toStdString());
   ImageView* view = window->Form()->Image1;
-  PaintWatch watch;
+  PaintEvents watch;
   view->installEventFilter(&watch);
   const int stepsBefore = window->Form()->History->Stack()->count();
   for (auto _ : state) RunToPaint(action, watch);
@@ -127,7 +117,7 @@ void DialogCommand(benchmark::State& state, const std::function<void(EditorWindo
   auto window = Window(side, side);
   answer(*window);
   ImageView* view = window->Form()->Image1;
-  PaintWatch watch;
+  PaintEvents watch;
   view->installEventFilter(&watch);
   for (auto _ : state) {
     state.PauseTiming();

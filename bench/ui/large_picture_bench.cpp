@@ -48,6 +48,7 @@
 #include "core/picture.h"
 #include "ui/autosave.h"
 #include "ui/edit_history.h"
+#include "bench/ui/paint_events.h"
 #include "ui/editor_window.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
@@ -71,17 +72,6 @@ void ResetPeak() {
   malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
 }
-
-class PaintCounter : public QObject {
- public:
-  std::int64_t events = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++events;
-    return false;
-  }
-};
 
 // The window of one row, its state folders its own.
 class Fixture {
@@ -158,7 +148,7 @@ class Fixture {
  private:
   QTemporaryDir state_;
   QTemporaryDir config_;
-  PaintCounter paints_;
+  PaintEvents paints_;
 };
 
 struct Row {
