@@ -4,7 +4,6 @@
 #include <QKeySequence>
 #include <QUndoCommand>
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -294,28 +293,42 @@ void EditHistory::RunOperation(const QString& text, const ImageOperation& operat
   const QString heightBefore = knownHeight_;
   const QString widthAfter = operation.SwapsSides() ? heightBefore : widthBefore;
   const QString heightAfter = operation.SwapsSides() ? widthBefore : heightBefore;
-  ApplyUnrecorded([&](Picture& p) {
-    operation.ApplyTo(p);
+  applying_ = true;
+  try {
+    ImportingScope importing(editor_);
+    operation.ApplyTo(picture);
     editor_.SetWidthText(widthAfter.toStdString());
     editor_.SetHeightText(heightAfter.toStdString());
-  });
+  } catch (...) {
+    applying_ = false;
+    throw;
+  }
+  editor_.TrackBar1Change();
+  knownWidth_ = Text(editor_.WidthText());
+  knownHeight_ = Text(editor_.HeightText());
+  applying_ = false;
   stack_.push(new OperationStep(*this, text, operation, widthBefore, heightBefore, knownWidth_, knownHeight_));
   emit Changed();
 }
 
 void EditHistory::ApplyOperation(const OperationStep& step, bool undo) {
   CloseMerge();
+  applying_ = true;
   try {
-    ApplyUnrecorded([&](Picture& picture) {
-      (undo ? step.Operation().Inverse() : step.Operation()).ApplyTo(picture);
-      editor_.SetWidthText(step.WidthText(undo).toStdString());
-      editor_.SetHeightText(step.HeightText(undo).toStdString());
-    });
+    ImportingScope importing(editor_);
+    (undo ? step.Operation().Inverse() : step.Operation()).ApplyTo(editor_.GetPicture());
+    editor_.SetWidthText(step.WidthText(undo).toStdString());
+    editor_.SetHeightText(step.HeightText(undo).toStdString());
   } catch (...) {
     // Only a quarter turn of a picture that is not square allocates.
+    applying_ = false;
     ForgetAfterFailedApply();
     return;
   }
+  editor_.TrackBar1Change();
+  knownWidth_ = Text(editor_.WidthText());
+  knownHeight_ = Text(editor_.HeightText());
+  applying_ = false;
   emit Changed();
 }
 
@@ -351,12 +364,21 @@ void EditHistory::RunResize(const QString& text, const PictureResize& resize) {
   CloseMerge();
   const QString widthBefore = knownWidth_;
   const QString heightBefore = knownHeight_;
-  ApplyUnrecorded([&](Picture& p) {
-    step->Run(p);
+  applying_ = true;
+  try {
+    ImportingScope importing(editor_);
+    step->Run(picture);
     // As the boxes show any picture's size (TForm1::MatchSizeToPicture).
-    editor_.SetWidthText(std::to_string(p.GetWidth()));
-    editor_.SetHeightText(std::to_string(p.GetHeight()));
-  });
+    editor_.SetWidthText(std::to_string(picture.GetWidth()));
+    editor_.SetHeightText(std::to_string(picture.GetHeight()));
+  } catch (...) {
+    applying_ = false;
+    throw;
+  }
+  editor_.TrackBar1Change();
+  knownWidth_ = Text(editor_.WidthText());
+  knownHeight_ = Text(editor_.HeightText());
+  applying_ = false;
   step->SetTexts(widthBefore, heightBefore, knownWidth_, knownHeight_);
   if (step->Bytes() > kByteBudget) step->Expire(tr("too large to undo"));
   stack_.push(step.release());
@@ -368,41 +390,29 @@ void EditHistory::RunResize(const QString& text, const PictureResize& resize) {
 void EditHistory::ApplyResize(ResizeStep& step, bool undo) {
   if (undo && step.Expired()) return;
   CloseMerge();
-  try {
-    ApplyUnrecorded([&](Picture& picture) {
-      if (undo) {
-        step.TakeBack(picture);
-      } else {
-        step.Run(picture);
-      }
-      editor_.SetWidthText(step.WidthText(undo).toStdString());
-      editor_.SetHeightText(step.HeightText(undo).toStdString());
-    });
-  } catch (...) {
-    // A new grid the allocator refused.
-    ForgetAfterFailedApply();
-    return;
-  }
-  KeepWithinBudget();
-  editor_.GetPicture().ReleaseSpareMemory();
-  emit Changed();
-}
-
-void EditHistory::ApplyUnrecorded(const std::function<void(Picture&)>& change) {
   applying_ = true;
   try {
     ImportingScope importing(editor_);
-    change(editor_.GetPicture());
+    if (undo) {
+      step.TakeBack(editor_.GetPicture());
+    } else {
+      step.Run(editor_.GetPicture());
+    }
+    editor_.SetWidthText(step.WidthText(undo).toStdString());
+    editor_.SetHeightText(step.HeightText(undo).toStdString());
   } catch (...) {
+    // A new grid the allocator refused.
     applying_ = false;
-    throw;
+    ForgetAfterFailedApply();
+    return;
   }
-  // PicWidth, PicHeight and the view follow the boxes; the Picture has
-  // their size already.
   editor_.TrackBar1Change();
   knownWidth_ = Text(editor_.WidthText());
   knownHeight_ = Text(editor_.HeightText());
   applying_ = false;
+  KeepWithinBudget();
+  editor_.GetPicture().ReleaseSpareMemory();
+  emit Changed();
 }
 
 void EditHistory::Registered(HistoryStep* step) { steps_.push_back(step); }

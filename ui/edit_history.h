@@ -26,7 +26,6 @@
 #include <QUndoStack>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -135,10 +134,6 @@ class EditHistory : public QObject {
   // When undo or redo could not be done: the history goes once the stack
   // is done with the step, and the user is told.
   void ForgetAfterFailedApply();
-  // Runs `change`, which also gives the boxes their texts, with Importing
-  // set and nothing recorded; then PicWidth, PicHeight and the view follow
-  // the boxes. A failure goes to the caller, the flag cleared.
-  void ApplyUnrecorded(const std::function<void(Picture&)>& change);
   void KeepWithinBudget();
   void UpdateActions();
 
