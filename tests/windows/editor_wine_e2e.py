@@ -2,7 +2,8 @@
 """End to end under wine: the Windows editor with the windows platform on
 its own Xvfb.
 
-The editor starts and shows its main window; a click paints the picture's
+The editor starts and shows its main window, whose Width and Height boxes
+draw their numbers (read off the screen with xwd); a click paints the picture's
 top left pixel black (the left pen); "Get DIMGROB From Picture" puts the
 statement on the clipboard, read through wine's X11 clipboard with xclip,
 which must be the 10 x 10 picture with that one black pixel; Alt+F4 closes
@@ -16,21 +17,64 @@ Expects WINEPREFIX and a running wineserver (script/test-windows).
 
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from e2e_support import click, click_until_clipboard, find_window, run, start_xvfb, stop, wait_for  # noqa: E402
+from e2e_support import MENU_BAR, TOOL_BAR, click, click_until_clipboard, find_window, run, start_xvfb, stop, wait_for  # noqa: E402
 
 PICTURE_PIXEL = (10, 210)  # inside the picture, left of and below its top left corner
 BUTTON2_CENTRE = (320 + 241 // 2, 8 + 41 // 2)  # "Get DIMGROB From Picture"
 WHITE = "#7FFF7FFF7FFF7FFF:64h"
 KEY = r"HKCU\Quorvane/Ostravel/Tilvenna\Colors"
+# The Width and Height boxes in the layout (inside the first group box).
+SIZE_BOXES = {"Width": (8 + 16, 8 + 29, 41, 21), "Height": (8 + 96, 8 + 29, 41, 21)}
 
 
 def reg(wine, env, *args):
     return run([wine, "reg", *args], env, timeout=60)
+
+
+def window_pixels(window, env):
+    """The window's pixels as rows of (red, green, blue), read from an xwd
+    dump (a ZPixmap of 24 or 32 bits a pixel)."""
+    dump = run(["xwd", "-silent", "-id", window], env, timeout=20).stdout
+    header = struct.unpack(">25I", dump[:100])
+    header_size, pixmap_format, width, height = header[0], header[2], header[4], header[5]
+    byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
+    masks, ncolors = header[14:17], header[19]
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+        raise RuntimeError(f"an xwd dump of format {pixmap_format} at {bits_per_pixel} bits a pixel")
+    data = dump[header_size + 12 * ncolors:]
+    step, order = bits_per_pixel // 8, "little" if byte_order == 0 else "big"
+
+    def channel(value, mask):
+        shift = (mask & -mask).bit_length() - 1
+        return ((value & mask) >> shift) * 255 // (mask >> shift)
+
+    rows = []
+    for y in range(height):
+        line = data[y * bytes_per_line:(y + 1) * bytes_per_line]
+        row = []
+        for x in range(width):
+            value = int.from_bytes(line[x * step:(x + 1) * step], order)
+            row.append(tuple(channel(value, mask) for mask in masks))
+        rows.append(row)
+    return rows
+
+
+def text_columns(pixels, box):
+    """The columns inside the box (its frame left out) holding dark pixels."""
+    x, y, width, height = box
+    x, y = x + TOOL_BAR, y + MENU_BAR
+    columns = set()
+    for row in pixels[y + 4:y + height - 4]:
+        for column in range(x + 4, x + width - 4):
+            if max(row[column]) < 100:
+                columns.add(column)
+    return columns
 
 
 def main():
@@ -38,7 +82,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     wine, editor_path = sys.argv[1], sys.argv[2]
-    for tool in ("Xvfb", "xdotool", "xclip"):
+    for tool in ("Xvfb", "xdotool", "xclip", "xwd"):
         if shutil.which(tool) is None:
             print(f"missing {tool} (script/setup installs it)", file=sys.stderr)
             return 1
@@ -55,6 +99,14 @@ def main():
         editor = subprocess.Popen([wine, editor_path], env=env, stdin=subprocess.DEVNULL)
         window = find_window(editor, env)
         time.sleep(1)
+
+        # "10" in each size box: a few columns of dark pixels (a text
+        # cursor alone would be one).
+        pixels = window_pixels(window, env)
+        for name, box in SIZE_BOXES.items():
+            if len(text_columns(pixels, box)) < 3:
+                print(f"the {name} box shows no number", file=sys.stderr)
+                return 1
 
         # Paint until the statement shows the black pixel: a click before
         # the window takes input is lost.

@@ -6,11 +6,16 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "platform/start_arguments.h"
 #include "ui/editor_window.h"
 #include "ui/failure_report.h"
 
 int main(int argc, char* argv[]) {
-  tessaline::Application app(argc, argv);
+  std::vector<char*> arguments = tessaline::StartArguments(
+      argc, argv, tessaline::RunningUnderWine(), qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+  // The toolkit takes its own options out of the list and the count.
+  int count = static_cast<int>(arguments.size()) - 1;
+  tessaline::Application app(count, arguments.data());
   // Once installed, the desktop finds the editor's entry and icon by these
   // names: the window system matches windows to the entry by the id, and
   // the icon comes from the icon theme. A build run in place has neither
@@ -19,7 +24,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tessaline")));
   tessaline::EditorWindow window;
   window.show();
-  const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+  const QString file = count > 1 ? QString::fromLocal8Bit(arguments[1]) : QString();
   // Once the window shows: first the picture an editor that did not close
   // properly left behind, then the file named on the command line.
   QTimer::singleShot(0, &window, [&window, file] {
