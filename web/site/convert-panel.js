@@ -37,6 +37,9 @@ export class ConvertPanel extends EventTarget {
   // The files the shown statements came from, converted again when an
   // option changes; null when the text came from the picture.
   #files = null;
+  // The transparent colour the editor's picture was opened with.
+  #openedWith = null;
+  #opening = false;
   #el;
 
   constructor(store) {
@@ -52,6 +55,8 @@ export class ConvertPanel extends EventTarget {
       dropZone: $('drop-zone'),
     };
     const el = this.#el;
+    // A picture from elsewhere (New, a statement) is not the files' own.
+    store.addEventListener('picture', () => { if (!this.#opening) this.#openedWith = null; });
     el.file.addEventListener('change', () => {
       if (el.file.files.length) this.convertFiles([...el.file.files]);
     });
@@ -157,7 +162,10 @@ export class ConvertPanel extends EventTarget {
       if (!bytes || bytes.length === 0) continue;
       try {
         const picture = tessaline.Picture.fromFile(bytes, {transparent: options.transparentColor});
+        this.#opening = true;
         this.#store.replace(picture, fileStem(file.name));
+        this.#opening = false;
+        this.#openedWith = options.transparentColor;
         return;
       } catch {
         // Its error line is shown already; the one before it may open.
@@ -219,9 +227,16 @@ export class ConvertPanel extends EventTarget {
     if (options.format === 'icon' && this.#showIconNameError()) return;
     this.#el.iconNameError.textContent = '';
     if (!this.#files) return;
-    const {text, errors} = this.#statementsOf(this.#files, options);
+    const files = this.#files;
+    const {text, errors} = this.#statementsOf(files, options);
     this.#el.error.textContent = errors.join('\n');
-    this.showStatement(text, this.#fileName.replace(/\.txt$/, ''), this.#files);
+    this.showStatement(text, this.#fileName.replace(/\.txt$/, ''), files);
+    // A PNG's see-through pixels took the old transparent colour when it
+    // was opened: opened again, the picture matches its statement. Changes
+    // painted on it since are kept instead.
+    if (this.#openedWith !== null && options.transparentColor !== this.#openedWith && !this.#store.unsaved) {
+      this.#openLastPicture(files, options);
+    }
   }
 
   async #copy() {
