@@ -398,6 +398,54 @@ test('line, rectangle, filled rectangle and the eyedropper by Alt+click', async 
   await closePage(session);
 });
 
+test('the keyboard paints: arrows move the cursor, Space draws, a line takes two presses', async () => {
+  const session = await openPage();
+  const {page} = session;
+  await newPicture(page, 3, 2);
+  await page.focus('#picture-canvas');  // the cursor starts at the top left
+  await page.keyboard.press('Space');
+  await page.keyboard.press('l');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Space');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');  // stops at the edge
+  await page.keyboard.press('Space');
+  assert.deepEqual(await picturePixels(page), [[K, W, W], [K, K, K]]);
+  await page.keyboard.press('Control+z');
+  assert.deepEqual(await picturePixels(page), [[K, W, W], [W, W, W]]);
+  await closePage(session);
+});
+
+test('zoom by its buttons, the + and - keys and Ctrl+wheel, within 1 to 32', async () => {
+  const session = await openPage();
+  const {page} = session;
+  await newPicture(page, 8, 8);
+  const zoom = async () => Number.parseInt(await page.textContent('#zoom-level'), 10);
+  assert.equal(await zoom(), 32, 'a small picture opens as large as it fits');
+  assert.ok(await page.isDisabled('#zoom-in'));
+  await page.keyboard.press('-');
+  assert.equal(await zoom(), 24);
+  const middle = await cell(page, 4, 4);
+  await page.mouse.move(middle.x, middle.y);
+  await page.keyboard.down('Control');
+  await page.mouse.wheel(0, 100);
+  await page.keyboard.up('Control');
+  await page.waitForFunction(() => document.getElementById('zoom-level').value === '16×');
+  for (let i = 0; i < 8; ++i) await page.keyboard.press('-');  // 16 to 1 is seven steps
+  assert.equal(await zoom(), 1);
+  assert.ok(await page.isDisabled('#zoom-out'));
+  await page.click('#zoom-in');
+  await page.keyboard.press('+');
+  assert.equal(await zoom(), 3);
+  // Painting still lands on the pixel under the pointer at the new zoom.
+  await click(page, [5, 6]);
+  const p = await picturePixels(page);
+  assert.equal(p[6][5], K);
+  assert.equal(p.flat().filter((c) => c === K).length, 1);
+  await closePage(session);
+});
+
 test('New asks before dropping unsaved changes, and checks its size', async () => {
   const session = await openPage();
   const {page} = session;
