@@ -119,8 +119,12 @@ export class Editor {
     canvas.addEventListener('pointerleave', () => { if (!this.#stroke) this.#showStatus(null); });
     canvas.addEventListener('contextmenu', (event) => event.preventDefault());
     canvas.addEventListener('keydown', (event) => this.#canvasKey(event));
+    // The cursor shows only when the keyboard brought the focus: a click
+    // focuses the canvas too, and must not move the view.
     canvas.addEventListener('focus', () => {
-      if (!this.#view.cursor && this.#store.picture) this.#view.cursor = {x: 0, y: 0};
+      if (!this.#view.cursor && this.#store.picture && canvas.matches(':focus-visible')) {
+        this.#view.cursor = this.#view.middlePixel();
+      }
     });
     canvas.addEventListener('blur', () => { this.#view.cursor = null; });
     el.scroller.addEventListener('wheel', (event) => {
@@ -164,7 +168,7 @@ export class Editor {
     const p = this.#store.picture;
     if (!p || event.ctrlKey || event.metaKey || event.altKey) return;
     const steps = {ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1]};
-    const cursor = view.cursor || {x: 0, y: 0};
+    const cursor = view.cursor || view.middlePixel();
     if (steps[event.key]) {
       const [dx, dy] = steps[event.key];
       const next = {
@@ -192,8 +196,9 @@ export class Editor {
     const pen = penOf(event);
     if (!pen || !this.#store.picture || this.#stroke) return;
     event.preventDefault();
-    this.#el.canvas.focus({preventScroll: true});
     const pixel = this.#view.pixelAtClient(event.clientX, event.clientY);
+    this.#view.cursor = null;
+    this.#el.canvas.focus({preventScroll: true});
     this.#startStroke(pixel, pen, event, event.pointerId);
     if (this.#stroke) this.#el.canvas.setPointerCapture(event.pointerId);
   }

@@ -103,6 +103,15 @@ export class PictureView {
     return pixelAt(clientX - box.left, clientY - box.top, this.origin, this.#zoom);
   }
 
+  // The picture pixel nearest the middle of the view: where the keyboard's
+  // cursor starts, so that it starts where the user is looking.
+  middlePixel() {
+    const p = this.#picture;
+    const box = this.#canvas.getBoundingClientRect();
+    const {x, y} = this.pixelAtClient(box.left + this.#scroller.clientWidth / 2, box.top + this.#scroller.clientHeight / 2);
+    return {x: Math.min(p.width - 1, Math.max(0, x)), y: Math.min(p.height - 1, Math.max(0, y))};
+  }
+
   contains({x, y}) {
     const p = this.#picture;
     return p !== null && x >= 0 && y >= 0 && x < p.width && y < p.height;

@@ -402,7 +402,8 @@ test('the keyboard paints: arrows move the cursor, Space draws, a line takes two
   const session = await openPage();
   const {page} = session;
   await newPicture(page, 3, 2);
-  await page.focus('#picture-canvas');  // the cursor starts at the top left
+  await page.focus('#picture-canvas');
+  for (const key of ['ArrowUp', 'ArrowLeft', 'ArrowLeft']) await page.keyboard.press(key);  // to the top left
   await page.keyboard.press('Space');
   await page.keyboard.press('l');
   await page.keyboard.press('ArrowDown');
@@ -443,6 +444,22 @@ test('zoom by its buttons, the + and - keys and Ctrl+wheel, within 1 to 32', asy
   const p = await picturePixels(page);
   assert.equal(p[6][5], K);
   assert.equal(p.flat().filter((c) => c === K).length, 1);
+
+  // Zoomed in and scrolled: the click lands on the pixel under it, found
+  // here from the scrolled distance alone.
+  await newPicture(page, 100, 100);
+  while (!(await page.isDisabled('#zoom-in'))) await page.click('#zoom-in');
+  const corner = await page.evaluate(() => {
+    const view = document.getElementById('view-scroll');
+    view.scrollLeft = 1000;
+    view.scrollTop = 1000;
+    const box = view.getBoundingClientRect();
+    return {x: box.left + view.clientLeft, y: box.top + view.clientTop};
+  });
+  await page.mouse.click(corner.x + 8, corner.y + 40);
+  const scrolled = await picturePixels(page);
+  assert.equal(scrolled[Math.floor(1040 / 32)][Math.floor(1008 / 32)], K);
+  assert.equal(scrolled.flat().filter((c) => c === K).length, 1);
   await closePage(session);
 });
 
