@@ -18,7 +18,7 @@ export function iconNameError(name) {
   return kIconName.test(name) ? '' : `The ICON name takes 1 to 32 letters, digits or underscores, not '${name}'`;
 }
 
-// The text area's part of a long statement: its first lines, cut inside a
+// What the text area shows of a long statement: its first lines, cut inside a
 // line only when the first line alone is longer than the head (an ICON is
 // one line).
 export function shownPart(text, byteLength) {

@@ -4,7 +4,7 @@
 // its rectangle into the offscreen canvas and redraws only where that
 // rectangle shows, so a stroke on a 4096 x 4096 picture stays quick. The
 // scrolled area is an empty element the size of the zoomed picture; the
-// canvas stays put over the visible part of it.
+// canvas stays put over the visible area of it.
 
 export const kZooms = [1, 2, 3, 4, 6, 8, 12, 16, 24, 32];
 // The grid needs room between its lines to be of any use.
