@@ -21,13 +21,30 @@ PixelRect Union(const PixelRect& a, const PixelRect& b) {
 WebPicture::WebPicture(Picture picture, ColorValue transparentColor)
     : picture_(std::move(picture)), transparentColor_(transparentColor) {
   Listen();
+  // The view has drawn nothing of it yet.
+  Touch(PixelRect{0, 0, picture_.GetWidth(), picture_.GetHeight()});
 }
 
 void WebPicture::Listen() {
   picture_.SetChangeListener([this](const PictureChange& change) {
-    stepChanged_ = true;
+    stepRect_ = Union(stepRect_, change.rect);
     Touch(change.rect);
   });
+}
+
+bool WebPicture::StepChangedPixels() const {
+  if (stepRect_.IsEmpty() || !before_) return false;
+  // A step that wrote nothing kept sharing the grid; one that did write
+  // may still have written the colours that were there.
+  if (before_->SharedPixels() == picture_.SharedPixels()) return false;
+  const auto width = static_cast<std::size_t>(stepRect_.right - stepRect_.left);
+  for (std::int32_t y = stepRect_.top; y < stepRect_.bottom; ++y) {
+    if (!std::equal(picture_.Row(y) + stepRect_.left, picture_.Row(y) + stepRect_.left + width,
+                    before_->Row(y) + stepRect_.left)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void WebPicture::Touch(const PixelRect& rect) { changed_ = Union(changed_, rect); }
@@ -35,18 +52,18 @@ void WebPicture::Touch(const PixelRect& rect) { changed_ = Union(changed_, rect)
 void WebPicture::OpenStep() {
   before_ = picture_;
   before_->SetChangeListener(nullptr);
-  stepChanged_ = false;
+  stepRect_ = PixelRect{};
 }
 
 void WebPicture::CloseStep() {
   if (!before_) return;
-  if (stepChanged_) {
+  if (StepChangedPixels()) {
     undo_.push_back(std::move(*before_));
     redo_.clear();
     TrimHistory();
   }
   before_.reset();
-  stepChanged_ = false;
+  stepRect_ = PixelRect{};
 }
 
 void WebPicture::TrimHistory() {

@@ -29,8 +29,8 @@ class WebPicture {
   void SetTransparentColor(ColorValue color) { transparentColor_ = color; }
 
   // A stroke: the drawing calls between Begin and End are one undo step.
-  // Outside them each drawing call is a step of its own. A call that
-  // changes no pixel makes no step.
+  // Outside them each drawing call is a step of its own. A step that
+  // leaves every pixel's colour as it was is no step.
   void Begin();
   void End();
 
@@ -59,15 +59,17 @@ class WebPicture {
   void Touch(const PixelRect& rect);
   void Listen();
   void TrimHistory();
+  // Whether the open step changed a pixel's colour.
+  bool StepChangedPixels() const;
 
   Picture picture_;
   ColorValue transparentColor_;
   std::deque<Picture> undo_;
   std::deque<Picture> redo_;
-  // The picture as it was when the open step began, and whether a pixel
-  // has changed since.
+  // The picture as it was when the open step began, and the pixels
+  // written since (with their old colours or new ones).
   std::optional<Picture> before_;
-  bool stepChanged_ = false;
+  PixelRect stepRect_;
   bool inStroke_ = false;
   PixelRect changed_;
 };
