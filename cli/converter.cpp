@@ -20,15 +20,11 @@
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "core/failure.h"
-#include "core/int_text.h"
 #include "core/picture_rows.h"
-#include "statements/dimgrob_reader.h"
+#include "statements/conversion.h"
 #include "statements/dimgrob_writer.h"
-#include "statements/editor_model.h"
-#include "statements/hex.h"
 #include "statements/icon_writer.h"
 #include "statements/statement_names.h"
-#include "statements/statement_reader.h"
 
 namespace tessaline::cli {
 namespace {
@@ -72,9 +68,6 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 done, 1 bad input (any IMAGE failed), 2 usage error.\n";
 
-// The default transparent colour of a BMP, #FEFFFF: the editor's marker.
-constexpr ColorValue kDefaultTransparent = TransparentMarker;
-
 struct UsageError {
   std::string message;
 };
@@ -107,35 +100,7 @@ struct Options {
 };
 
 // Where one input's statement goes: its text a piece at a time.
-using Sink = std::function<void(std::string_view)>;
-
-// "#RRGGBB" (the "#" may be left out) as a ColorValue.
-std::optional<ColorValue> ParseHtmlColor(std::string_view text) {
-  if (!text.empty() && text[0] == '#') text.remove_prefix(1);
-  if (text.size() != 6) return std::nullopt;
-  ColorValue rgb = 0;
-  for (char c : text) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    if (d < 0) return std::nullopt;
-    rgb = rgb << 4 | static_cast<ColorValue>(d);
-  }
-  return RgbToColor(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                    static_cast<std::uint8_t>(rgb));
-}
-
-// The converter's ICON names: the editor's rule (1 to 32 letters and
-// digits, statements/statement_names.h) with the underscore taken as one
-// more letter, for names made from file names ("player_run"). The editor
-// keeps its own rule: its dialog refuses the underscore, and its settings
-// file must not hand it a name its dialog could not have given.
-bool IsConverterIconName(std::string_view name) {
-  std::string asLetters(name);
-  std::replace(asLetters.begin(), asLetters.end(), '_', 'A');
-  return IsIconName(asLetters);
-}
+using Sink = StatementSink;
 
 // The file -o DIR gets for the input `path`: the input's own file name,
 // its extension ("sprite.png" -> "sprite.txt") replaced by ".txt". A name
@@ -306,12 +271,10 @@ void WriteStdout(std::string_view text) {
   if (const int error = WriteStandardOutput(text); error != 0) throw StandardOutputFailure{std::strerror(error)};
 }
 
-// The whole input file. An empty one is bad input for every command: the
-// core reads an empty file as a picture without pixels (the editor's load
-// leaves such a picture), which makes no statement or picture file.
+// The whole input file; an empty one is bad input for every command.
 InputBytes ReadNonEmptyInput(const std::string& path) {
   InputBytes bytes = ReadInput(path);
-  if (bytes.empty()) throw Failure("The file is empty");
+  CheckNotEmpty(bytes.Span());
   return bytes;
 }
 
@@ -323,12 +286,11 @@ struct ImageRows {
 
 // The picture in the IMAGE `path`, which has pixels, as rows read from the
 // file's bytes: every check of the input is made here, before anything is
-// written (see OpenImageRows), so that a damaged file fails with its one
-// line and no part of a statement.
+// written (see OpenConverterRows), so that a damaged file fails with its
+// one line and no part of a statement.
 ImageRows ReadImage(const Options& options, const std::string& path) {
   ImageRows image{ReadNonEmptyInput(path), nullptr};
-  image.rows = OpenImageRows(image.bytes.Span(), options.transparent.value_or(kDefaultTransparent));
-  if (image.rows->Width() == 0 || image.rows->Height() == 0) throw Failure("The picture is empty");
+  image.rows = OpenConverterRows(image.bytes.Span(), options.transparent.value_or(kDefaultTransparent));
   return image;
 }
 
@@ -342,9 +304,7 @@ std::string_view LineBreak(const Options& options) { return options.crlf ? "\r\n
 // converter with exit status 1 and its one line after the pieces written.
 void Dimgrob(const Options& options, const std::string& path, const Sink& out) {
   const ImageRows image = ReadImage(options, path);
-  const PictureRows& rows = *image.rows;
-  WriteDimgrobStatementTo(std::to_string(rows.Width()), std::to_string(rows.Height()), rows, LineBreak(options), out,
-                          kDimgrobPiece, options.name);
+  WriteConverterDimgrob(*image.rows, LineBreak(options), options.name, out);
 }
 
 void Icon(const Options& options, const std::string& path, const Sink& out) {
@@ -355,67 +315,21 @@ void Icon(const Options& options, const std::string& path, const Sink& out) {
     const ImageRows image = ReadImage(options, path);
     png = EncodeIconPng(*image.rows);
   }
-  // The statement goes out a piece at a time, never as one text twice the
-  // PNG's size.
-  constexpr std::size_t kChunk = 1 << 20;
-  std::string buffer = "ICON " + options.name + " ";
-  buffer.reserve(2 * kChunk + 16);
-  for (std::size_t i = 0; i < png.size; ++i) {
-    buffer.append(kHexPairs[png.bytes[i]].data(), 2);
-    if (buffer.size() >= 2 * kChunk) {
-      out(buffer);
-      buffer.clear();
-    }
-  }
-  buffer += ";\n";
-  out(buffer);
-}
-
-// The statement's own width and height, as the reader finds them; nothing
-// when a field is no number.
-std::optional<std::pair<std::int32_t, std::int32_t>> DimgrobSize(std::string_view text) {
-  const std::size_t comma = text.find(',');
-  const std::size_t from = comma == std::string_view::npos ? 1 : comma + 2;
-  const auto width = TextToInt(GetNumberField(text, from, 1));
-  const auto height = TextToInt(GetNumberField(text, from, 2));
-  if (!width || !height) return std::nullopt;
-  return std::pair{*width, *height};
+  WriteConverterIcon(png, options.name, out);
 }
 
 void Image(const Options& options) {
   const OutputKind kind = OutputKindOf(*options.output);
-  const InputBytes bytes = ReadNonEmptyInput(options.operands[0]);
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-
-  EditorModel editor;
-  const StatementReadResult result = ReadStatement(text, editor);
-  const Picture& picture = editor.GetPicture();
-  if (result.kind == StatementKind::Icon) {
-    if (!result.pictureRead) throw Failure("The ICON statement holds no PNG image that can be read");
-  } else {
-    const auto size = DimgrobSize(text);
-    if (!size || size->first != picture.GetWidth() || size->second != picture.GetHeight()) {
-      throw Failure("The DIMGROB_P statement has no valid width and height");
-    }
-    const std::size_t pixels = picture.Pixels().size();
-    if (result.dimgrobPixelsRead < pixels) {
-      throw Failure("The DIMGROB_P statement ends after " + std::to_string(result.dimgrobPixelsRead) +
-                    " of its " + std::to_string(pixels) + " pixels");
-    }
+  ImageFileBytes file(std::vector<std::uint8_t>{});
+  {
+    // One output buffer besides the picture: the PNG as the encoder made
+    // it, or the BMP; the input goes once the picture is read.
+    const InputBytes bytes = ReadNonEmptyInput(options.operands[0]);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const Picture picture = ReadStatementPicture(text);
+    file = MakeImageFile(picture, kind == OutputKind::Png ? ImageFormat::Png : ImageFormat::Bmp);
   }
-  if (picture.IsEmpty()) throw Failure("The picture is empty");
-  // One output buffer besides the picture: the PNG as the encoder made it,
-  // or the BMP.
-  EncodedPng png;
-  std::vector<std::uint8_t> bmp;
-  std::span<const std::uint8_t> out;
-  if (kind == OutputKind::Png) {
-    png = EncodePngFile(picture);
-    out = {png.bytes.get(), png.size};
-  } else {
-    bmp = EncodeBmp24(picture);
-    out = bmp;
-  }
+  const std::span<const std::uint8_t> out = file.Span();
   try {
     WriteFileAtomically(*options.output, out);
   } catch (const ReadOnlyFile& f) {
@@ -502,14 +416,8 @@ bool Convert(const std::string& path, const std::function<void()>& convert) {
     return true;
   } catch (const FileFailure& f) {
     PrintError(f.file, f.message);
-  } catch (const PictureTooLarge& e) {
-    PrintError(DisplayName(path), "The picture is " + std::to_string(e.width) + " x " + std::to_string(e.height) +
-                                      " pixels; the largest is " + std::to_string(Picture::kMaxSide) + " x " +
-                                      std::to_string(Picture::kMaxSide));
-  } catch (const std::bad_alloc&) {
-    PrintError(DisplayName(path), "Out of memory");
   } catch (const std::exception& e) {
-    PrintError(DisplayName(path), e.what());
+    PrintError(DisplayName(path), ConversionFailureText(e));
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/calc_color.h"
+#include "core/uninitialized.h"
 #include "statements/hex.h"
 
 namespace tessaline {
@@ -199,7 +200,7 @@ void WriteDimgrobStatementTo(std::string_view widthText, std::string_view height
   // one line past it with its line break and the next line's indent.
   const std::size_t capacity = chunk + HeaderSize(head, widthText, heightText) + kDimgrobLineBreakAfter +
                                kMaxLiteral + 2 * lineBreak.size() + kIndent.size() + 3 + kSlack;
-  const auto window = std::make_unique_for_overwrite<char[]>(capacity);
+  const auto window = MakeUninitializedArray<char>(capacity);
   const TextOutput output{.sink = &sink, .chunk = chunk, .lineBreak = lineBreak};
   DimgrobText writer(window.get(), output, rows.TransparentColor(), head, widthText, heightText);
   const auto width = static_cast<std::size_t>(rows.Width());
