@@ -336,6 +336,47 @@ class TilesTest : public QObject {
     QVERIFY(!Form()->Selection->HasSelection());
   }
 
+  // The borders of the whole tiles in their own colour over the pixels, at
+  // the smallest zoom and a large one, with or without the pixel grid; the
+  // gap between tiles and the partial column show the picture's pixels.
+  void tileBordersAreDrawnAtEveryZoom() {
+    MakePicture(std::vector<std::string>(9, std::string(12, '-')));  // 12 x 9, all transparent
+    Form()->Swatches[kTransparentSwatch]->SetColor(kWhite);
+    Pic().SetBrushColor(kWhite);
+    Pic().FillRect(0, 0, 12, 9);
+    window_->SetTileLayout({4, 4, 0, 1, 1});  // columns at 0 and 5, partial at 10; one row at 1
+    window_->TileGridAction->setChecked(true);
+    const QRgb border = qRgb(0x1E, 0x90, 0xFF);
+    const QRgb white = qRgb(255, 255, 255);
+    for (const int zoom : {1, 6, 20}) {
+      for (const bool pixelGrid : {false, true}) {
+        Form()->TrackBar1->setValue(zoom);
+        window_->GridAction->setChecked(pixelGrid);
+        const QImage view = Form()->Image1->grab().toImage();
+        QCOMPARE(view.size(), QSize(12 * zoom, 9 * zoom));
+        const QString where = QString("zoom %1, pixel grid %2").arg(zoom).arg(pixelGrid);
+        auto at = [&](int x, int y) { return view.pixel(x, y); };
+        // Tile 0 runs over pixels [0, 4) x [1, 5): its corners on the screen.
+        QVERIFY2(at(0, zoom) == border, qPrintable(where));
+        QVERIFY2(at(4 * zoom - 1, 5 * zoom - 1) == border, qPrintable(where));
+        QVERIFY2(at(5 * zoom, 1 * zoom) == border, qPrintable(where));  // tile 1's top-left
+        // Outside every tile: the offset row, the gap column, the partial
+        // column, drawn as the picture (or the pixel grid's grey).
+        for (const QPoint outside : {QPoint(2, 0), QPoint(4, 2), QPoint(10, 2), QPoint(11, 4)}) {
+          const QRgb c = at(outside.x() * zoom + zoom / 2, outside.y() * zoom + zoom / 2);
+          QVERIFY2(c != border, qPrintable(where + QString(" at %1, %2").arg(outside.x()).arg(outside.y())));
+        }
+        if (zoom >= 6) QVERIFY2(at(2 * zoom + zoom / 2, 3 * zoom + zoom / 2) == white, qPrintable(where));
+      }
+    }
+    // Off: no border anywhere.
+    window_->TileGridAction->setChecked(false);
+    window_->GridAction->setChecked(false);
+    const QImage plain = Form()->Image1->grab().toImage();
+    for (int y = 0; y < plain.height(); ++y)
+      for (int x = 0; x < plain.width(); ++x) QVERIFY(plain.pixel(x, y) == white);
+  }
+
   // The dialogs' own boxes: the settings' ranges, and a first..last that
   // stays a range whichever box moves.
   void dialogsKeepTheirValuesInRange() {
