@@ -61,6 +61,24 @@ bool ReadFlag(const SettingsStore& store, std::string_view name, bool defaultVal
   return value == 0 || value == 1 ? value == 1 : defaultValue;
 }
 
+std::int32_t ReadRanged(const SettingsStore& store, std::string_view name, std::int32_t low, std::int32_t high,
+                        std::int32_t defaultValue) {
+  const std::int32_t value = store.ReadInteger(kViewSection, name, defaultValue);
+  return value >= low && value <= high ? value : defaultValue;
+}
+
+// Each value on its own: a damaged width leaves the height as it was kept.
+TileLayout ReadTileLayout(const SettingsStore& store) {
+  const TileLayout d;
+  TileLayout layout;
+  layout.width = ReadRanged(store, "tileWidth", TileLayout::kMinSide, TileLayout::kMaxSide, d.width);
+  layout.height = ReadRanged(store, "tileHeight", TileLayout::kMinSide, TileLayout::kMaxSide, d.height);
+  layout.offsetX = ReadRanged(store, "tileOffsetX", 0, TileLayout::kMaxOffset, d.offsetX);
+  layout.offsetY = ReadRanged(store, "tileOffsetY", 0, TileLayout::kMaxOffset, d.offsetY);
+  layout.gap = ReadRanged(store, "tileGap", 0, TileLayout::kMaxGap, d.gap);
+  return layout;
+}
+
 std::string ReadWindowState(const SettingsStore& store, std::string_view name) {
   const std::string text = store.ReadString(kViewSection, name, "");
   if (text.size() > kMaxWindowStateText) return {};
@@ -83,6 +101,8 @@ EditorSettings ReadEditorSettings(const SettingsStore& store) {
   settings.geometry = ReadWindowState(store, "geometry");
   settings.state = ReadWindowState(store, "state");
   settings.snapToCalculatorColors = ReadFlag(store, "snapToCalculatorColors", settings.snapToCalculatorColors);
+  settings.tileGrid = ReadFlag(store, "tileGrid", settings.tileGrid);
+  settings.tiles = ReadTileLayout(store);
   for (std::size_t i = 0; i < kDialogKindCount; ++i)
     settings.folders[i] = store.ReadString(kFoldersSection, kFolderNames[i], "");
   return settings;
@@ -98,6 +118,12 @@ void WriteEditorSettings(SettingsStore& store, const EditorSettings& settings) {
       {kViewSection, "geometry", ToBase64(settings.geometry)},
       {kViewSection, "state", ToBase64(settings.state)},
       {kViewSection, "snapToCalculatorColors", settings.snapToCalculatorColors ? "1" : "0"},
+      {kViewSection, "tileGrid", settings.tileGrid ? "1" : "0"},
+      {kViewSection, "tileWidth", std::to_string(settings.tiles.width)},
+      {kViewSection, "tileHeight", std::to_string(settings.tiles.height)},
+      {kViewSection, "tileOffsetX", std::to_string(settings.tiles.offsetX)},
+      {kViewSection, "tileOffsetY", std::to_string(settings.tiles.offsetY)},
+      {kViewSection, "tileGap", std::to_string(settings.tiles.gap)},
   };
   for (std::size_t i = 0; i < kDialogKindCount; ++i) {
     const std::string& folder = settings.folders[i];

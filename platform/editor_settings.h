@@ -2,7 +2,8 @@
 // What the editor remembers of its window between runs, beside the swatch
 // colours and in the same store: the view in section [View] (the zoom, the
 // view toggles, the tool, the window's place and that of its tool bar, and
-// whether the colour dialog snaps to the calculator's colours)
+// whether the colour dialog snaps to the calculator's colours, the tile
+// grid and its layout)
 // and in section [Folders] the folder each file dialog last went to.
 //
 // Plain values here, read and written by name; the window applies them at
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/tile_grid.h"
 #include "platform/settings_store.h"
 
 namespace tessaline {
@@ -47,6 +49,9 @@ struct EditorSettings {
   std::string state;
   // The colour dialog's "Snap to calculator colours".
   bool snapToCalculatorColors = false;
+  // View > Tile Grid, and the layout of View > Tile Settings.
+  bool tileGrid = false;
+  TileLayout tiles;
   // The folder each dialog (DialogKind) last went to; empty when none.
   std::array<std::string, kDialogKindCount> folders;
 

@@ -37,6 +37,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   BuildEditMenu();
   BuildImageMenu();
   BuildViewMenu();
+  BuildTileCommands();
   BuildToolsMenu();
   BuildSwatchesMenu();
   BuildHelpMenu();
@@ -127,6 +128,8 @@ EditorSettings EditorWindow::CollectSettings() const {
   settings.grid = GridAction->isChecked();
   settings.checkerboard = CheckerboardAction->isChecked();
   settings.calculatorColors = CalculatorColorsAction->isChecked();
+  settings.tileGrid = TileGridAction->isChecked();
+  settings.tiles = TileLayoutInUse();
   for (const auto& [name, action] : ToolActions())
     if (action->isChecked()) settings.tool = std::string(name);
   const QByteArray geometry = saveGeometry();

@@ -19,6 +19,9 @@
 //   editor_window_status.cpp the status bar, zooming with the wheel
 //   editor_window_selection.cpp  the selection's commands in Edit and
 //                            Image (Cut, Copy, Paste, Crop to Selection)
+//   editor_window_tiles.cpp  sprite sheets: View > Tile Grid and Tile
+//                            Settings, File > Export Tiles, the tile under
+//                            the cursor
 
 #include <QMainWindow>
 #include <QPoint>
@@ -35,6 +38,7 @@
 #include "ui/canvas_size_dialog.h"
 #include "ui/scale_dialog.h"
 #include "ui/statement_options.h"
+#include "ui/tile_dialogs.h"
 
 class QAction;
 class QDateTime;
@@ -78,6 +82,8 @@ class EditorWindow : public QMainWindow {
   StatementOptionsChooser ChooseStatementOptions = ChooseStatementOptionsWithDialog;
   CanvasSizeChooser ChooseCanvasSize = ChooseCanvasSizeWithDialog;
   ScaleChooser ChooseScale = ChooseScaleWithDialog;
+  TileSettingsChooser ChooseTileSettings = ChooseTileSettingsWithDialog;
+  TileExportChooser ChooseTileExport = ChooseTileExportWithDialog;
 
   // --- The document.
   // The file the picture was opened from or saved to; empty for a new one.
@@ -102,6 +108,17 @@ class EditorWindow : public QMainWindow {
   // file, CR LF after every line as on the clipboard. The dialog proposes
   // the document's name with ".txt" ("Untitled.txt" for a new one).
   bool ExportStatement();
+  // File > Export Tiles: the statement of each tile of the picture (as
+  // View > Tile Settings lays them out), after a comment line naming the
+  // document and the tile, to a text file with CR LF line ends. False when
+  // cancelled or failed; a picture without a whole tile fails before any
+  // dialog.
+  bool ExportTiles();
+  // The tiles' layout, as View > Tile Settings leaves it; the view draws it,
+  // the status bar and the Select tool's Shift+click go by it. Throws
+  // Failure for a layout out of range.
+  TileLayout TileLayoutInUse() const;
+  void SetTileLayout(const TileLayout& layout);
 
   // Where the dialog of `kind` starts: the folder it last went to, else the
   // document's folder, else the user's pictures folder, else home; the
@@ -121,6 +138,7 @@ class EditorWindow : public QMainWindow {
   QAction* SaveAction = nullptr;
   QAction* SaveAsAction = nullptr;
   QAction* ExportAction = nullptr;
+  QAction* ExportTilesAction = nullptr;
   QAction* QuitAction = nullptr;
   QAction* ZoomInAction = nullptr;
   QAction* ZoomOutAction = nullptr;
@@ -128,6 +146,8 @@ class EditorWindow : public QMainWindow {
   QAction* GridAction = nullptr;
   QAction* CheckerboardAction = nullptr;
   QAction* CalculatorColorsAction = nullptr;
+  QAction* TileGridAction = nullptr;
+  QAction* TileSettingsAction = nullptr;
   QAction* HelpAction = nullptr;
   QAction* PenAction = nullptr;
   QAction* BucketAction = nullptr;
@@ -205,6 +225,10 @@ class EditorWindow : public QMainWindow {
   void BuildSwatchesMenu();
   void BuildHelpMenu();
   void BuildSelectionCommands();
+  void BuildTileCommands();
+  // "  tile 3, row 0, column 3, top left (48, 0)" for the pixel at (x, y)
+  // while the tile grid shows; empty otherwise.
+  QString TileStatus(std::int32_t x, std::int32_t y) const;
   void BuildStatusBar();
   void ShowPixelUnderCursor(int viewX, int viewY);
   // The status bar's pixel again for the cursor where it last moved over

@@ -148,6 +148,7 @@ void EditorWindow::RememberFolder(DialogKind kind, const QString& path) {
 
 void EditorWindow::BuildFileMenu() {
   QMenu* menu = menuBar()->addMenu(tr("&File"));
+  menu->setObjectName(QStringLiteral("FileMenu"));
   NewAction = menu->addAction(tr("&New"), this, [this] { RunGuarded([this] { NewDocument(); }); });
   NewAction->setShortcut(QKeySequence::New);
   OpenAction = menu->addAction(tr("&Open..."), this, [this] {

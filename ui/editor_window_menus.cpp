@@ -37,6 +37,7 @@ static_assert(kRememberedZoomMin == kZoomMin && kRememberedZoomMax == kZoomMax &
 
 void EditorWindow::BuildViewMenu() {
   QMenu* menu = menuBar()->addMenu(tr("&View"));
+  menu->setObjectName(QStringLiteral("ViewMenu"));
   // The zoom is the slider's: these move it, and its change runs the size
   // change as a move by hand does.
   QSlider* zoom = form_->TrackBar1;

@@ -1,4 +1,4 @@
-// The status bar (the pixel under the cursor, the zoom, the three pens, the
+// The status bar (the pixel under the cursor and its tile, the zoom, the three pens, the
 // warning while unsaved work has no recovery file) and zooming with
 // Ctrl+wheel about the pixel under the cursor.
 
@@ -88,7 +88,8 @@ void EditorWindow::ShowPixelUnderCursor(int viewX, int viewY) {
     return;
   }
   pixelLabel_->setText(
-      QString::fromStdString(PixelStatusText(x, y, picture.GetPixel(x, y), form_->TransparentColor())));
+      QString::fromStdString(PixelStatusText(x, y, picture.GetPixel(x, y), form_->TransparentColor())) +
+      TileStatus(x, y));
 }
 
 void EditorWindow::RefreshPixelStatus() {

@@ -62,6 +62,7 @@ constexpr HelpShortcut kShortcuts[] = {
     {"File", "Open Recent (the last eight files)", ""},
     {"File", "Save / Save As... (PNG or 24-bit BMP)", "Ctrl+S / Ctrl+Shift+S"},
     {"File", "Export Statement... (DIMGROB_P or ICON, to a text file named after the document)", "Ctrl+E"},
+    {"File", "Export Tiles... (the DIMGROB_P or ICON statement of each tile, or of tiles first to last)", ""},
     {"File", "Quit", "Ctrl+Q"},
     {"Edit", "Undo / Redo of the picture", "Ctrl+Z / Ctrl+Shift+Z or Ctrl+Y"},
     {"Edit", "Cut / Copy / Paste of the selection, as a picture", "Ctrl+X / Ctrl+C / Ctrl+V"},
@@ -82,11 +83,14 @@ constexpr HelpShortcut kShortcuts[] = {
     {"View", "Zoom In / Zoom Out / Actual Size", "Ctrl++ / Ctrl+- / Ctrl+0, Ctrl+wheel"},
     {"View", "Pixel Grid", "Ctrl+G"},
     {"View", "Transparency as Checkerboard, Calculator Colours", ""},
+    {"View", "Tile Grid", "Ctrl+Shift+G"},
+    {"View", "Tile Settings... (tile width and height, offset, gap)", ""},
     {"Tools", "Pen, Bucket Fill, Line, Rectangle, Ellipse (Shift while dragging: filled), Eyedropper, Select",
      "B, G, L, R, U, I, M"},
     {"Tools", "While dragging: a line at 0, 45 or 90 degrees, a square, a circle", "Ctrl"},
     {"Tools", "Move the selection's pixels / a copy of them", "drag / Ctrl+drag, arrows (Shift: 8 pixels)"},
     {"Tools", "Drop the moved pixels", "Enter"},
+    {"Tools", "Select the tile under the cursor (with the Select tool)", "Shift+click"},
     {"Tools", "Pick a colour into a button's pen (with the pen or the bucket)", "Ctrl+click (or Alt+click)"},
     {"Swatches", "Import Palette... / Export Palette..., Reset to Default Colours", ""},
     {"Help", "Help", "F1"},
@@ -130,6 +134,19 @@ constexpr HelpPart kSections[] = {
     {Part::kParagraph, "The tool bar stands at the window's left edge, beside the picture: one icon per tool, and "
                        "its tooltip names the tool and its key. It can be moved, and its place is kept. The Fill "
                        "button still fills the whole picture."},
+
+    {Part::kHeading, "Sprite sheets"},
+    {Part::kParagraph, "A sheet is an ordinary picture holding many frames of the same size. View > Tile Settings "
+                       "gives the tiles' width and height (1 to 256 pixels), the first tile's top-left pixel (the "
+                       "offset) and the pixels between neighbouring tiles (the gap); tiles are counted from 0, row "
+                       "by row from the top left, and tiles that run over the right or bottom edge do not count. "
+                       "View > Tile Grid draws each tile's border in blue over the picture, and the status bar then "
+                       "names the tile under the cursor, its row, its column and its top-left pixel."},
+    {Part::kItem, "With the Select tool, Shift+click selects the tile under the cursor, so that \"Get DIMGROB From "
+                  "Picture\" gives that tile's statement."},
+    {Part::kItem, "File > Export Tiles writes the statement of every tile, or of tiles first to last, each after "
+                  "a comment line \"// NAME tile N (row R, column C)\", to one text file with CR LF line ends. "
+                  "\"Skip empty tiles\" leaves out tiles whose pixels all have the transparent colour."},
 
     {Part::kHeading, "Choosing a colour"},
     {Part::kParagraph, "A double-click on a swatch opens the colour dialog. Beside the chosen colour it shows the "

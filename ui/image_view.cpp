@@ -30,6 +30,11 @@ constexpr QRgb kCheckerDark = 0xFFC8C8C8u;
 constexpr QRgb kGridColor = 0xFF808080u;
 // The grid shows where a picture pixel takes this many screen pixels.
 constexpr int kGridFromScale = 4;
+// Tile borders stand out from the grey pixel grid and from the greys of the
+// checkerboard.
+constexpr QRgb kTileGridColor = 0xFF1E90FFu;
+// A tile smaller than this on the screen would be all border.
+constexpr int kTileGridFromSide = 3;
 
 inline QRgb Checker(int x, int y) { return ((x / kCheckerSquare + y / kCheckerSquare) & 1) ? kCheckerDark : kCheckerLight; }
 
@@ -187,6 +192,35 @@ void ImageView::PaintRect(QPainter& painter, const QRect& r) {
     }
     painter.drawImage(QPoint(r.left(), y0), strip_, QRect(0, 0, r.width(), rows));
   }
+  if (options_.tileGrid) PaintTileGrid(painter, r);
+}
+
+void ImageView::PaintTileGrid(QPainter& painter, const QRect& r) {
+  const std::int32_t pw = picture_.GetWidth();
+  const std::int32_t ph = picture_.GetHeight();
+  const TileGrid grid(options_.tiles, pw, ph);
+  if (grid.Count() == 0) return;
+  const QRect first = ViewRectOf(*grid.Rect(0));
+  if (first.width() < kTileGridFromSide || first.height() < kTileGridFromSide) return;
+  // Only the tiles that share a pixel with the exposed rectangle: a sheet
+  // of small tiles has far more than the screen shows.
+  const TileGrid::Span across = grid.ColumnsOver(StretchedPixel(r.left(), width(), pw),
+                                                 std::int64_t{StretchedPixel(r.right(), width(), pw)} + 1);
+  const TileGrid::Span down = grid.RowsOver(StretchedPixel(r.top(), height(), ph),
+                                            std::int64_t{StretchedPixel(r.bottom(), height(), ph)} + 1);
+  painter.save();
+  painter.setClipRect(r);
+  painter.setPen(QPen(QColor::fromRgb(kTileGridColor), 0));
+  painter.setBrush(Qt::NoBrush);
+  // Each tile's outline on its own outermost screen pixels, so a gap
+  // between tiles shows as the picture's pixels between two borders.
+  for (std::int64_t row = down.first; row < down.end; ++row) {
+    for (std::int64_t column = across.first; column < across.end; ++column) {
+      const QRect tile = ViewRectOf(*grid.Rect(row * grid.Columns() + column));
+      painter.drawRect(tile.adjusted(0, 0, -1, -1));
+    }
+  }
+  painter.restore();
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {

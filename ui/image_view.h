@@ -25,6 +25,7 @@
 #include <functional>
 
 #include "core/picture.h"
+#include "core/tile_grid.h"
 
 namespace tessaline {
 
@@ -37,6 +38,12 @@ struct ViewOptions {
   bool checkerboard = false;
   // Every pixel as the calculator shows it (five bits a channel).
   bool calculatorColors = false;
+  // The borders of a sprite sheet's whole tiles, in a colour of their own,
+  // where a tile takes 3 screen pixels or more each way.
+  bool tileGrid = false;
+  // The tiles' layout: the tile grid, the status bar's tile and the Select
+  // tool's Shift+click all go by it.
+  TileLayout tiles;
   friend bool operator==(const ViewOptions&, const ViewOptions&) = default;
 };
 
@@ -80,6 +87,7 @@ class ImageView : public QWidget {
  private:
   void OnPictureChange(const PictureChange& change);
   void PaintRect(class QPainter& painter, const QRect& rect);
+  void PaintTileGrid(class QPainter& painter, const QRect& rect);
 
   Picture picture_;
   ViewOptions options_;

@@ -16,6 +16,7 @@
 
 #include "core/failure.h"
 #include "core/selection.h"
+#include "core/tile_grid.h"
 #include "statements/image_files.h"
 #include "statements/importing_scope.h"
 #include "ui/clipboard_image.h"
@@ -132,6 +133,10 @@ void SelectionTool::Press(Qt::MouseButton button, int viewX, int viewY, Qt::Keyb
   const PixelPoint at = PixelAt(viewX, viewY);
   dragStart_ = at;
   dragged_ = false;
+  if (modifiers & Qt::ShiftModifier) {
+    SelectTileAt(at);
+    return;
+  }
   if (HasSelection() && RectContains(Rect(), at)) {
     if (modifiers & Qt::ControlModifier) {
       // A copy of what floats is a stamp: the floating pixels land, and a
@@ -149,6 +154,19 @@ void SelectionTool::Press(Qt::MouseButton button, int viewX, int viewY, Qt::Keyb
   Drop();
   drag_ = Drag::kSelecting;
   SetRect(RectBetween(at, at));
+}
+
+void SelectionTool::SelectTileAt(PixelPoint at) {
+  Drop();
+  drag_ = Drag::kNone;
+  const Picture& picture = form_.GetPicture();
+  const TileGrid grid(form_.Image1->Options().tiles, picture.GetWidth(), picture.GetHeight());
+  const std::optional<std::int64_t> tile = grid.TileAt(at.x, at.y);
+  if (tile) {
+    SetRect(*grid.Rect(*tile));
+  } else {
+    Deselect();  // a gap, the margin or a partial tile
+  }
 }
 
 void SelectionTool::Move(int viewX, int viewY) {

@@ -48,7 +48,8 @@ class SelectionTool : public QObject {
   // The Select tool's mouse, in view coordinates. A left press inside the
   // selection moves it (with Ctrl, a copy of it); elsewhere it drops what
   // floats and drags out a new rectangle; a click without a drag selects
-  // nothing.
+  // nothing. With Shift, a press selects the tile under it (View > Tile
+  // Settings), or nothing outside every whole tile.
   void Press(Qt::MouseButton button, int viewX, int viewY, Qt::KeyboardModifiers modifiers);
   void Move(int viewX, int viewY);
   void Release();
@@ -110,6 +111,7 @@ class SelectionTool : public QObject {
   };
 
   PixelPoint PixelAt(int viewX, int viewY) const;
+  void SelectTileAt(PixelPoint at);
   // Moves the floating pixels to `to`, kept overlapping the picture; false
   // when they were there already.
   bool PlaceAt(PixelPoint to);

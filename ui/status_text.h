@@ -9,6 +9,8 @@
 
 #include "core/calc_color.h"
 #include "core/color.h"
+#include "core/picture.h"
+#include "core/tile_grid.h"
 
 namespace tessaline {
 
@@ -23,6 +25,16 @@ inline std::string PixelStatusText(std::int32_t x, std::int32_t y, ColorValue co
     std::snprintf(text, sizeof text, "(%d, %d)  #%02X%02X%02X  calculator #%04X", x, y, RedOf(color), GreenOf(color),
                   BlueOf(color), static_cast<unsigned>(ColorToCalcColor(color, transparent)));
   }
+  return text;
+}
+
+// The tile under the cursor, after the pixel's text: "  tile 3, row 0,
+// column 3, top left (48, 0)".
+inline std::string TileStatusText(std::int64_t index, const TileCell& cell, const PixelRect& rect) {
+  char text[128];
+  std::snprintf(text, sizeof text, "  tile %lld, row %lld, column %lld, top left (%d, %d)",
+                static_cast<long long>(index), static_cast<long long>(cell.row), static_cast<long long>(cell.column),
+                rect.left, rect.top);
   return text;
 }
 

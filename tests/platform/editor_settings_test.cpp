@@ -82,6 +82,8 @@ TEST_F(EditorSettingsTest, WhatIsWrittenIsReadBackAndTheColoursStay) {
   settings.calculatorColors = true;
   settings.tool = "eyedropper";
   settings.snapToCalculatorColors = true;
+  settings.tileGrid = true;
+  settings.tiles = TileLayout{8, 256, 3, 8192, 1};
   for (int b = 0; b < 256; ++b) settings.geometry += static_cast<char>(b);  // every byte, and a whole last group
   settings.state = std::string("\0\xff\n\r=", 5);                           // a group of two bytes at the end
   settings.Folder(DialogKind::kOpen) = "/home/u/pictures";
@@ -95,6 +97,9 @@ TEST_F(EditorSettingsTest, WhatIsWrittenIsReadBackAndTheColoursStay) {
   EXPECT_NE(text.find("\ntool=eyedropper\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nstate=AP8KDT0=\nsnapToCalculatorColors=1\n"), std::string::npos) << text;  // base64 text
   EXPECT_NE(text.find("[Folders]\nopen=/home/u/pictures\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ntileGrid=1\ntileWidth=8\ntileHeight=256\ntileOffsetX=3\ntileOffsetY=8192\ntileGap=1\n"),
+            std::string::npos)
+      << text;
 
   // Each tool by its name, and a window state of each length a base64
   // group can end with.
@@ -158,6 +163,20 @@ TEST_F(EditorSettingsTest, DamagedValuesGiveTheirDefaults) {
       {"geometry=" + std::string(100000, 'A'), unchanged},  // far longer than any window state
       {"geometry=QUJDRA==", [](EditorSettings& s) { s.geometry = "ABCD"; }},
       {"state=AAEC", [](EditorSettings& s) { s.state = std::string("\0\1\2", 3); }},
+      {"tileGrid=1", [](EditorSettings& s) { s.tileGrid = true; }},
+      {"tileGrid=3", unchanged},
+      {"tileWidth=0", unchanged},
+      {"tileWidth=257", unchanged},
+      {"tileWidth=wide", unchanged},
+      {"tileWidth=1", [](EditorSettings& s) { s.tiles.width = 1; }},
+      {"tileHeight=256", [](EditorSettings& s) { s.tiles.height = 256; }},
+      {"tileHeight=-16", unchanged},
+      {"tileOffsetX=-1", unchanged},
+      {"tileOffsetX=8193", unchanged},
+      {"tileOffsetY=$10", [](EditorSettings& s) { s.tiles.offsetY = 16; }},
+      {"tileGap=99999999999", unchanged},
+      {"tileGap=2", [](EditorSettings& s) { s.tiles.gap = 2; }},
+      {"tileWidth=300\ntileHeight=8", [](EditorSettings& s) { s.tiles.height = 8; }},  // each value alone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 40));

@@ -162,7 +162,7 @@ class HelpWindowTest : public QObject {
   void sections() {
     TForm2 form;
     QCOMPARE(Headings(*form.Memo1->document(), form.Memo1->font()),
-             QStringList({"Menus and shortcuts", "Tools and their keys", "Choosing a colour", "Undo and redo", "The size boxes",
+             QStringList({"Menus and shortcuts", "Tools and their keys", "Sprite sheets", "Choosing a colour", "Undo and redo", "The size boxes",
                           "Saving, opening and exporting", "Unsaved work and recovery", "The keyboard",
                           "The status bar", "The command-line converter", "Where settings live"}));
     const QString text = form.Memo1->toPlainText();
