@@ -9,32 +9,14 @@
 import { spawnSync } from "node:child_process";
 import { closeSync, mkdirSync, openSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { deflateSync, gzipSync } from "node:zlib";
+import { gzipSync } from "node:zlib";
 
 import { buildWeb, repo, startHarness } from "../tests/harness.mjs";
+import { pngFromRows } from "../tests/png-writer.mjs";
 
 const cli = process.env.TESSALINE_CLI ?? path.join(repo, "build/bin/tessaline-cli");
 const runs = Number(process.env.TESSALINE_BENCH_RUNS ?? 5);
 const data = path.join(buildWeb, "bench/data");
-
-const crcTable = new Uint32Array(256).map((_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-function crc32(bytes) {
-  let c = 0xffffffff;
-  for (let i = 0; i < bytes.length; i++) c = crcTable[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-}
-function chunk(type, body) {
-  const out = Buffer.alloc(12 + body.length);
-  out.writeUInt32BE(body.length, 0);
-  out.write(type, 4, "latin1");
-  body.copy(out, 8);
-  out.writeUInt32BE(crc32(out.subarray(4, 8 + body.length)), 8 + body.length);
-  return out;
-}
 
 // An RGB PNG of side x side pixels whose colours change every pixel, as a
 // photograph's do (a fixed seed: every run converts the same file).
@@ -49,13 +31,7 @@ function noisePng(side) {
       raw[y * stride + i] = (state >>> 24) & 0x3f;
     }
   }
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(side, 0);
-  ihdr.writeUInt32BE(side, 4);
-  ihdr[8] = 8;
-  ihdr[9] = 2;
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", ihdr),
-    chunk("IDAT", deflateSync(raw, { level: 6 })), chunk("IEND", Buffer.alloc(0))]);
+  return pngFromRows({ width: side, height: side, colorType: 2 }, raw);
 }
 
 function median(values) {

@@ -8,8 +8,8 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFile} from 'node:fs/promises';
-import {deflateSync} from 'node:zlib';
 import {startHarness} from './harness.mjs';
+import {makePng} from './png-writer.mjs';
 
 // --- small picture files made here, so each test shows its own pixels ---
 
@@ -40,43 +40,15 @@ function bmp(rows) {
   return out;
 }
 
-const crcTable = Array.from({length: 256}, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-function crc32(bytes) {
-  let c = 0xFFFFFFFF;
-  for (const b of bytes) c = crcTable[(c ^ b) & 0xFF] ^ (c >>> 8);
-  return (c ^ 0xFFFFFFFF) >>> 0;
-}
-function chunk(type, data) {
-  const out = Buffer.alloc(12 + data.length);
-  out.writeUInt32BE(data.length, 0);
-  out.write(type, 4, 'latin1');
-  data.copy(out, 8);
-  out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
-  return out;
-}
 // An RGBA PNG of rows of [0xRRGGBB, alpha].
 function png(rows) {
-  const height = rows.length;
-  const width = rows[0].length;
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8;
-  header[9] = 6;
-  const raw = Buffer.alloc(height * (1 + width * 4));
-  rows.forEach((row, y) => {
-    row.forEach(([c, a], x) => {
-      raw.set([c >> 16, (c >> 8) & 0xFF, c & 0xFF, a], y * (1 + width * 4) + 1 + x * 4);
-    });
+  return makePng({
+    width: rows[0].length, height: rows.length, colorType: 6,
+    sample: (x, y) => {
+      const [c, a] = rows[y][x];
+      return [c >> 16, (c >> 8) & 0xFF, c & 0xFF, a];
+    },
   });
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]),
-    chunk('IHDR', header), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0)),
-  ]);
 }
 
 const W = 0xFFFFFF;

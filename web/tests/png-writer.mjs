@@ -73,6 +73,13 @@ export function makePng({ width, height, colorType, depth = 8, sample, palette, 
   } else {
     addImage(range(0, width, 1), range(0, height, 1));
   }
+  return pngFromRows({ width, height, colorType, depth, palette, trns, interlace }, Buffer.concat(rows));
+}
+
+// A PNG file around rows already filtered (each row its filter byte, then
+// its bytes), for callers that make large pictures faster than makePng's
+// per-pixel samples allow.
+export function pngFromRows({ width, height, colorType, depth = 8, palette, trns, interlace = false }, rows) {
   const ihdr = Buffer.alloc(13);
   ihdr.writeUInt32BE(width, 0);
   ihdr.writeUInt32BE(height, 4);
@@ -82,7 +89,7 @@ export function makePng({ width, height, colorType, depth = 8, sample, palette, 
   const parts = [Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", ihdr)];
   if (palette) parts.push(chunk("PLTE", Buffer.from(palette.flat())));
   if (trns) parts.push(chunk("tRNS", Buffer.from(trns)));
-  parts.push(chunk("IDAT", deflateSync(Buffer.concat(rows))));
+  parts.push(chunk("IDAT", deflateSync(rows)));
   parts.push(chunk("IEND", Buffer.alloc(0)));
   return Buffer.concat(parts);
 }
