@@ -164,7 +164,11 @@ AnimationPreview::AnimationPreview(ImageView* view, QWidget* parent) : QWidget(p
   range->addWidget(new QLabel(tr("to"), this));
   range->addWidget(LastBox, 1);
   auto* form = new QFormLayout;
-  form->addRow(tr("&Tiles:"), range);
+  // A label of its own: the row's field is a layout, which no label's
+  // access key could reach.
+  auto* tilesLabel = new QLabel(tr("&Tiles:"), this);
+  tilesLabel->setBuddy(FirstBox);
+  form->addRow(tilesLabel, range);
   form->addRow(tr("&Speed:"), FpsBox);
   form->addRow(tr("&Mode:"), ModeBox);
   form->addRow(tr("&Zoom:"), ZoomBox);
