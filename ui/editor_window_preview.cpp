@@ -11,6 +11,7 @@
 #include "ui/animation_preview.h"
 #include "ui/editor_window.h"
 #include "ui/main_window.h"
+#include "ui/swatch_panel.h"
 
 namespace tessaline {
 
@@ -29,6 +30,10 @@ void EditorWindow::BuildPreviewCommands() {
   PreviewAction = PreviewDock->toggleViewAction();
   PreviewAction->setText(tr("Animation &Preview"));
   menuBar()->findChild<QMenu*>(QStringLiteral("ViewMenu"))->addAction(PreviewAction);
+
+  // A new transparent colour changes which pixels take the checkerboard.
+  if (SwatchPanel* transparent = form_->Swatches[kTransparentSwatch])
+    connect(transparent, &SwatchPanel::ColorChanged, Preview->Frame, qOverload<>(&QWidget::update));
 
   // As the last run left them; whether it shows is applied with the
   // window's state (ApplySettings).

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,14 +41,18 @@ QPoint ViewOf(PixelPoint p) { return QPoint(p.x * kZoom + kZoom / 2, p.y * kZoom
 ColorValue ColorOf(char letter) { return 0x10000 * static_cast<unsigned char>(letter); }
 QRgb ShownOf(char letter) { return qRgb(0, 0, static_cast<unsigned char>(letter)); }
 
-// Counts the paint events a widget gets.
+// Counts the paint events a widget gets, and gathers what they painted.
 class PaintCounter : public QObject {
  public:
   int paints = 0;
+  QRegion painted;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      painted += static_cast<QPaintEvent*>(event)->region();
+    }
     return false;
   }
 };
@@ -193,8 +198,12 @@ class PreviewTest : public QObject {
     QCOMPARE(frame.pixel(0, 8), ShownOf('c'));
     // Another transparent colour: the pixel shows as itself, and the
     // picture's 'c' pixels take the checkerboard.
+    PaintCounter counter;
+    Preview()->Frame->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
     Form()->Swatches[kTransparentSwatch]->SetColor(ColorOf('c'));
-    Preview()->Frame->update();
+    QTRY_VERIFY(counter.paints > 0);  // paused, yet repainted
     const QImage other = Frame();
     QCOMPARE(other.pixel(0, 0), qRgb(0x80, 0, 0x80));
     QCOMPARE(other.pixel(8, 0), qRgb(0xC8, 0xC8, 0xC8));  // the second square, dark
@@ -409,9 +418,14 @@ class PreviewTest : public QObject {
     }
     window_->CheckerboardAction->setChecked(false);
 
-    // A change to tile 0 shows through tile 1 at once.
-    Pic().SetPixel(0, 0, ColorOf('z'));
+    // A change to tile 0 shows through tile 1 at once: the view repaints
+    // tile 1 too.
+    PaintCounter counter;
+    Form()->Image1->installEventFilter(&counter);
     QCoreApplication::processEvents();
+    counter.painted = QRegion();
+    Pic().SetPixel(0, 0, ColorOf('z'));
+    QTRY_VERIFY(counter.painted.contains(ViewOf({2, 0})));
     QVERIFY(faintly(at({2, 0}), purple, ShownOf('z')));
     Pic().SetPixel(0, 0, ColorOf('a'));
 
