@@ -79,6 +79,24 @@ TileLayout ReadTileLayout(const SettingsStore& store) {
   return layout;
 }
 
+// Each value on its own, except that a first tile above the last gives the
+// default range: either could be the damaged one.
+PreviewSettings ReadPreviewSettings(const SettingsStore& store) {
+  const PreviewSettings d;
+  const auto maxTile = static_cast<std::int32_t>(kMaxTileNumber);
+  PreviewSettings preview;
+  preview.first = ReadRanged(store, "previewFirst", 0, maxTile, d.first);
+  preview.last = ReadRanged(store, "previewLast", 0, maxTile, d.last);
+  if (preview.first > preview.last) {
+    preview.first = d.first;
+    preview.last = d.last;
+  }
+  preview.fps = ReadRanged(store, "previewFps", PreviewSettings::kMinFps, PreviewSettings::kMaxFps, d.fps);
+  preview.mode = PlayModeNamed(store.ReadString(kViewSection, "previewMode", PlayModeName(d.mode))).value_or(d.mode);
+  preview.zoom = ReadRanged(store, "previewZoom", PreviewSettings::kMinZoom, PreviewSettings::kMaxZoom, d.zoom);
+  return preview;
+}
+
 std::string ReadWindowState(const SettingsStore& store, std::string_view name) {
   const std::string text = store.ReadString(kViewSection, name, "");
   if (text.size() > kMaxWindowStateText) return {};
@@ -103,6 +121,9 @@ EditorSettings ReadEditorSettings(const SettingsStore& store) {
   settings.snapToCalculatorColors = ReadFlag(store, "snapToCalculatorColors", settings.snapToCalculatorColors);
   settings.tileGrid = ReadFlag(store, "tileGrid", settings.tileGrid);
   settings.tiles = ReadTileLayout(store);
+  settings.onionSkin = ReadFlag(store, "onionSkin", settings.onionSkin);
+  settings.previewShown = ReadFlag(store, "previewShown", settings.previewShown);
+  settings.preview = ReadPreviewSettings(store);
   for (std::size_t i = 0; i < kDialogKindCount; ++i)
     settings.folders[i] = store.ReadString(kFoldersSection, kFolderNames[i], "");
   return settings;
@@ -124,6 +145,13 @@ void WriteEditorSettings(SettingsStore& store, const EditorSettings& settings) {
       {kViewSection, "tileOffsetX", std::to_string(settings.tiles.offsetX)},
       {kViewSection, "tileOffsetY", std::to_string(settings.tiles.offsetY)},
       {kViewSection, "tileGap", std::to_string(settings.tiles.gap)},
+      {kViewSection, "onionSkin", settings.onionSkin ? "1" : "0"},
+      {kViewSection, "previewShown", settings.previewShown ? "1" : "0"},
+      {kViewSection, "previewFirst", std::to_string(settings.preview.first)},
+      {kViewSection, "previewLast", std::to_string(settings.preview.last)},
+      {kViewSection, "previewFps", std::to_string(settings.preview.fps)},
+      {kViewSection, "previewMode", std::string(PlayModeName(settings.preview.mode))},
+      {kViewSection, "previewZoom", std::to_string(settings.preview.zoom)},
   };
   for (std::size_t i = 0; i < kDialogKindCount; ++i) {
     const std::string& folder = settings.folders[i];

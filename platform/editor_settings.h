@@ -3,7 +3,7 @@
 // colours and in the same store: the view in section [View] (the zoom, the
 // view toggles, the tool, the window's place and that of its tool bar, and
 // whether the colour dialog snaps to the calculator's colours, the tile
-// grid and its layout)
+// grid and its layout, the onion skin, the animation preview's settings)
 // and in section [Folders] the folder each file dialog last went to.
 //
 // Plain values here, read and written by name; the window applies them at
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/frame_sequence.h"
 #include "core/tile_grid.h"
 #include "platform/settings_store.h"
 
@@ -31,6 +32,24 @@ inline constexpr int kRememberedZoomDefault = 6;
 inline constexpr std::array<std::string_view, 7> kToolNames = {"pen",        "bucket", "line",   "rectangle",
                                                                "eyedropper", "select", "ellipse"};
 inline constexpr std::string_view kDefaultToolName = "pen";
+
+// The animation preview: which tiles it plays, how fast, how and how large.
+struct PreviewSettings {
+  static constexpr int kMinFps = 1;
+  static constexpr int kMaxFps = 30;
+  static constexpr int kMinZoom = 1;
+  static constexpr int kMaxZoom = 16;
+
+  // Tile numbers; first never above last.
+  int first = 0;
+  int last = 7;
+  int fps = 8;
+  PlayMode mode = PlayMode::kLoop;
+  int zoom = 4;
+
+  friend bool operator==(const PreviewSettings&, const PreviewSettings&) = default;
+};
+static_assert(kMaxTileNumber <= 0x7FFFFFFF, "a tile number fits a spin box's int");
 
 // The file dialogs that remember their folder, each under its own name.
 enum class DialogKind { kOpen, kSave, kExport, kPalette };
@@ -52,6 +71,11 @@ struct EditorSettings {
   // View > Tile Grid, and the layout of View > Tile Settings.
   bool tileGrid = false;
   TileLayout tiles;
+  // View > Onion Skin.
+  bool onionSkin = false;
+  // View > Animation Preview, and the preview's own settings.
+  bool previewShown = false;
+  PreviewSettings preview;
   // The folder each dialog (DialogKind) last went to; empty when none.
   std::array<std::string, kDialogKindCount> folders;
 

@@ -13,6 +13,9 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include <QDockWidget>
+
+#include "ui/animation_preview.h"
 #include "ui/autosave.h"
 #include "ui/edit_history.h"
 #include "ui/failure_report.h"
@@ -38,6 +41,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   BuildImageMenu();
   BuildViewMenu();
   BuildTileCommands();
+  BuildPreviewCommands();
   BuildToolsMenu();
   BuildSwatchesMenu();
   BuildHelpMenu();
@@ -120,6 +124,9 @@ void EditorWindow::ApplySettings() {
     restoreGeometry(QByteArray(settings_.geometry.data(), static_cast<qsizetype>(settings_.geometry.size())));
   if (!settings_.state.empty())
     restoreState(QByteArray(settings_.state.data(), static_cast<qsizetype>(settings_.state.size())));
+  // The dock's place comes from the state; whether it shows is a setting
+  // of its own, which a missing or damaged state does not lose.
+  PreviewDock->setVisible(settings_.previewShown);
 }
 
 EditorSettings EditorWindow::CollectSettings() const {
@@ -130,6 +137,9 @@ EditorSettings EditorWindow::CollectSettings() const {
   settings.calculatorColors = CalculatorColorsAction->isChecked();
   settings.tileGrid = TileGridAction->isChecked();
   settings.tiles = TileLayoutInUse();
+  settings.onionSkin = OnionSkinAction->isChecked();
+  settings.previewShown = !PreviewDock->isHidden();
+  settings.preview = Preview->Settings();
   for (const auto& [name, action] : ToolActions())
     if (action->isChecked()) settings.tool = std::string(name);
   const QByteArray geometry = saveGeometry();

@@ -19,9 +19,11 @@
 //   editor_window_status.cpp the status bar, zooming with the wheel
 //   editor_window_selection.cpp  the selection's commands in Edit and
 //                            Image (Cut, Copy, Paste, Crop to Selection)
-//   editor_window_tiles.cpp  sprite sheets: View > Tile Grid and Tile
-//                            Settings, File > Export Tiles, the tile under
-//                            the cursor
+//   editor_window_tiles.cpp  sprite sheets: View > Tile Grid, Tile
+//                            Settings and Onion Skin, File > Export Tiles,
+//                            the tile under the cursor
+//   editor_window_preview.cpp  View > Animation Preview, the dock that
+//                            plays the sheet's tiles
 
 #include <QMainWindow>
 #include <QPoint>
@@ -42,11 +44,13 @@
 
 class QAction;
 class QDateTime;
+class QDockWidget;
 class QLabel;
 class QMenu;
 
 namespace tessaline {
 
+class AnimationPreview;
 class Autosave;
 class Picture;
 class TForm1;
@@ -112,13 +116,19 @@ class EditorWindow : public QMainWindow {
   // View > Tile Settings lays them out), after a comment line naming the
   // document and the tile, to a text file with CR LF line ends. False when
   // cancelled or failed; a picture without a whole tile fails before any
-  // dialog.
+  // dialog. The dialog starts with the preview's tiles while the preview
+  // shows.
   bool ExportTiles();
   // The tiles' layout, as View > Tile Settings leaves it; the view draws it,
   // the status bar and the Select tool's Shift+click go by it. Throws
   // Failure for a layout out of range.
   TileLayout TileLayoutInUse() const;
   void SetTileLayout(const TileLayout& layout);
+
+  // View > Animation Preview: the dock (object name
+  // "AnimationPreviewDock") and the preview in it.
+  QDockWidget* PreviewDock = nullptr;
+  AnimationPreview* Preview = nullptr;
 
   // Where the dialog of `kind` starts: the folder it last went to, else the
   // document's folder, else the user's pictures folder, else home; the
@@ -148,6 +158,10 @@ class EditorWindow : public QMainWindow {
   QAction* CalculatorColorsAction = nullptr;
   QAction* TileGridAction = nullptr;
   QAction* TileSettingsAction = nullptr;
+  // Enabled only while the tile grid shows.
+  QAction* OnionSkinAction = nullptr;
+  // The preview dock's own toggle.
+  QAction* PreviewAction = nullptr;
   QAction* HelpAction = nullptr;
   QAction* PenAction = nullptr;
   QAction* BucketAction = nullptr;
@@ -226,6 +240,7 @@ class EditorWindow : public QMainWindow {
   void BuildHelpMenu();
   void BuildSelectionCommands();
   void BuildTileCommands();
+  void BuildPreviewCommands();
   // "  tile 3, row 0, column 3, top left (48, 0)" for the pixel at (x, y)
   // while the tile grid shows; empty otherwise.
   QString TileStatus(std::int32_t x, std::int32_t y) const;

@@ -1,5 +1,5 @@
-// Sprite sheets: View > Tile Grid and Tile Settings, File > Export Tiles,
-// and the tile under the cursor in the status bar. The tiles' arithmetic is
+// Sprite sheets: View > Tile Grid, Tile Settings and Onion Skin, File >
+// Export Tiles, and the tile under the cursor in the status bar. The tiles' arithmetic is
 // core's (core/tile_grid.h) and their statements are the statements
 // library's (statements/tile_statements.h); these handlers only gather what
 // they need from the window and hand it on.
@@ -16,6 +16,7 @@
 #include "core/failure.h"
 #include "platform/atomic_file.h"
 #include "statements/tile_statements.h"
+#include "ui/animation_preview.h"
 #include "ui/editor_window.h"
 #include "ui/failure_report.h"
 #include "ui/file_names.h"
@@ -50,6 +51,8 @@ void EditorWindow::BuildTileCommands() {
     ViewOptions options = form_->Image1->Options();
     options.tileGrid = on;
     form_->Image1->SetOptions(options);
+    // The skin needs tiles to know which is the previous one.
+    OnionSkinAction->setEnabled(on);
     RefreshPixelStatus();
   });
   TileSettingsAction = view->addAction(tr("Tile &Settings..."), this, [this] {
@@ -57,6 +60,15 @@ void EditorWindow::BuildTileCommands() {
       const auto chosen = ChooseTileSettings(this, TileLayoutInUse());
       if (chosen) SetTileLayout(*chosen);
     });
+  });
+
+  OnionSkinAction = view->addAction(tr("&Onion Skin"));
+  OnionSkinAction->setCheckable(true);
+  OnionSkinAction->setEnabled(false);
+  connect(OnionSkinAction, &QAction::toggled, this, [this](bool on) {
+    ViewOptions options = form_->Image1->Options();
+    options.onionSkin = on;
+    form_->Image1->SetOptions(options);
   });
 
   // After Export Statement, its sibling for a sheet.
@@ -70,6 +82,7 @@ void EditorWindow::BuildTileCommands() {
   // As the last run left them.
   SetTileLayout(settings_.tiles);
   TileGridAction->setChecked(settings_.tileGrid);
+  OnionSkinAction->setChecked(settings_.onionSkin);
 }
 
 TileLayout EditorWindow::TileLayoutInUse() const { return form_->Image1->Options().tiles; }
@@ -102,7 +115,14 @@ bool EditorWindow::ExportTiles() {
     ReportFailure(QString::fromStdString(*problem));
     return false;
   }
-  const std::optional<TileExportChoice> choice = ChooseTileExport(this, grid.Count());
+  // The tiles the preview plays, when it shows: what the user is looking
+  // at is most likely what is wanted.
+  std::optional<TileRange> start;
+  if (Preview && Preview->isVisible()) {
+    const FrameSequence playing = Preview->Sequence();
+    if (!playing.IsEmpty()) start = TileRange{playing.First(), playing.Last()};
+  }
+  const std::optional<TileExportChoice> choice = ChooseTileExport(this, grid.Count(), start);
   if (!choice) return false;
   QString filter = kTextFilter;
   const auto chosen = Dialogs.save(this, tr("Export Tiles"),

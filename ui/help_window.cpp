@@ -85,6 +85,10 @@ constexpr HelpShortcut kShortcuts[] = {
     {"View", "Transparency as Checkerboard, Calculator Colours", ""},
     {"View", "Tile Grid", "Ctrl+Shift+G"},
     {"View", "Tile Settings... (tile width and height, offset, gap)", ""},
+    {"View", "Onion Skin (with the tile grid: the previous tile faintly beneath the current tile's transparent pixels)",
+     ""},
+    {"View", "Animation Preview (a dock playing tiles first to last, looping or back and forth)", ""},
+    {"View", "In the preview: pause or play / step a frame back or on", "Space / Left / Right"},
     {"Tools", "Pen, Bucket Fill, Line, Rectangle, Ellipse (Shift while dragging: filled), Eyedropper, Select",
      "B, G, L, R, U, I, M"},
     {"Tools", "While dragging: a line at 0, 45 or 90 degrees, a square, a circle", "Ctrl"},
@@ -144,9 +148,17 @@ constexpr HelpPart kSections[] = {
                        "names the tile under the cursor, its row, its column and its top-left pixel."},
     {Part::kItem, "With the Select tool, Shift+click selects the tile under the cursor, so that \"Get DIMGROB From "
                   "Picture\" gives that tile's statement."},
+    {Part::kItem, "View > Animation Preview opens a dock beside the picture that plays tiles first to last in "
+                  "reading order, looping or back and forth (0 1 2 3 2 1 0 1 ...), at 1 to 30 frames a second and "
+                  "its own zoom (1x to 16x), transparent pixels on the checkerboard. It follows the picture while "
+                  "you paint. On its frame, Space pauses and resumes, Left and Right step a frame back or on. The "
+                  "dock can float, and its settings are kept."},
+    {Part::kItem, "View > Onion Skin (with the tile grid on) shows the tile before the one under the cursor, or "
+                  "the one you are painting, faintly beneath its transparent pixels, in the view only."},
     {Part::kItem, "File > Export Tiles writes the statement of every tile, or of tiles first to last, each after "
                   "a comment line \"// NAME tile N (row R, column C)\", to one text file with CR LF line ends. "
-                  "\"Skip empty tiles\" leaves out tiles whose pixels all have the transparent colour."},
+                  "\"Skip empty tiles\" leaves out tiles whose pixels all have the transparent colour. While the "
+                  "preview shows, the dialog starts with the preview's tiles."},
 
     {Part::kHeading, "Choosing a colour"},
     {Part::kParagraph, "A double-click on a swatch opens the colour dialog. Beside the chosen colour it shows the "

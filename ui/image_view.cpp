@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/calc_color_view.h"
+#include "ui/checkerboard.h"
 #include "ui/view_mapping.h"
 
 namespace tessaline {
@@ -22,11 +23,6 @@ constexpr int kStripRows = 64;
 // on the way in), so only the channels need turning round.
 inline QRgb StoredToQRgb(ColorValue c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
 
-// The checkerboard of transparent pixels: squares of 8 screen pixels, fixed
-// to the view, so the pattern runs on across neighbouring pixels.
-constexpr int kCheckerSquare = 8;
-constexpr QRgb kCheckerLight = 0xFFFFFFFFu;
-constexpr QRgb kCheckerDark = 0xFFC8C8C8u;
 constexpr QRgb kGridColor = 0xFF808080u;
 // The grid shows where a picture pixel takes this many screen pixels.
 constexpr int kGridFromScale = 4;
@@ -36,7 +32,15 @@ constexpr QRgb kTileGridColor = 0xFF1E90FFu;
 // A tile smaller than this on the screen would be all border.
 constexpr int kTileGridFromSide = 3;
 
-inline QRgb Checker(int x, int y) { return ((x / kCheckerSquare + y / kCheckerSquare) & 1) ? kCheckerDark : kCheckerLight; }
+// The onion skin's previous tile shows at this share over what the
+// transparent pixel would show: enough to trace, faint enough never to be
+// taken for paint.
+constexpr int kOnionPercent = 30;
+
+inline QRgb Blend(QRgb below, QRgb above) {
+  auto mix = [](int b, int a) { return (b * (100 - kOnionPercent) + a * kOnionPercent + 50) / 100; };
+  return qRgb(mix(qRed(below), qRed(above)), mix(qGreen(below), qGreen(above)), mix(qBlue(below), qBlue(above)));
+}
 
 QPoint ViewPosition(const QMouseEvent* event) {
   const QPointF p = event->position();
@@ -66,6 +70,32 @@ void ImageView::SetOptions(const ViewOptions& options) {
   if (options == options_) return;
   options_ = options;
   update();
+  emit OptionsChanged();
+}
+
+std::optional<PixelPoint> ImageView::PixelAt(int x, int y) const {
+  const std::int32_t pw = picture_.GetWidth();
+  const std::int32_t ph = picture_.GetHeight();
+  if (pw <= 0 || ph <= 0 || x < 0 || y < 0 || x >= width() || y >= height()) return std::nullopt;
+  return PixelPoint{StretchedPixel(x, width(), pw), StretchedPixel(y, height(), ph)};
+}
+
+void ImageView::SetOnionTile(std::optional<std::int64_t> tile) {
+  if (tile == onionTile_) return;
+  const std::optional<OnionArea> before = Onion();
+  onionTile_ = tile;
+  const std::optional<OnionArea> after = Onion();
+  if (before) update(ViewRectOf(before->tile));
+  if (after) update(ViewRectOf(after->tile));
+}
+
+std::optional<ImageView::OnionArea> ImageView::Onion() const {
+  if (!options_.onionSkin || !options_.tileGrid || !onionTile_ || *onionTile_ < 1) return std::nullopt;
+  const TileGrid grid(options_.tiles, picture_.GetWidth(), picture_.GetHeight());
+  const std::optional<PixelRect> tile = grid.Rect(*onionTile_);
+  if (!tile) return std::nullopt;
+  const PixelRect previous = *grid.Rect(*onionTile_ - 1);
+  return OnionArea{*tile, previous.left - tile->left, previous.top - tile->top};
 }
 
 void ImageView::OnPictureChange(const PictureChange& change) {
@@ -87,13 +117,25 @@ void ImageView::OnPictureChange(const PictureChange& change) {
 
 void ImageView::FlushChanges() {
   flushPosted_ = false;
+  PixelRect changed = pending_;
   if (pendingAll_) {
     update();
+    changed = PixelRect{0, 0, picture_.GetWidth(), picture_.GetHeight()};
   } else if (!pending_.IsEmpty()) {
     update(ViewRectOf(pending_));
+    // A change in the tile before the onion skin's shows through it.
+    if (const std::optional<OnionArea> onion = Onion()) {
+      const PixelRect& t = onion->tile;
+      const PixelRect previous{t.left + onion->dx, t.top + onion->dy, t.right + onion->dx, t.bottom + onion->dy};
+      if (pending_.left < previous.right && pending_.right > previous.left && pending_.top < previous.bottom &&
+          pending_.bottom > previous.top)
+        update(ViewRectOf(t));
+    }
   }
+  const bool any = pendingAll_ || !pending_.IsEmpty();
   pendingAll_ = false;
   pending_ = PixelRect{};
+  if (any) emit PixelsChanged(changed);
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
@@ -151,7 +193,9 @@ void ImageView::PaintRect(QPainter& painter, const QRect& r) {
 
   const bool checker = options_.checkerboard;
   const bool calc = options_.calculatorColors;
-  const ColorValue transparent = transparentSource_ ? transparentSource_() : TransparentMarker;
+  const ColorValue transparent = TransparentColor();
+  const std::optional<OnionArea> onion = Onion();
+  auto shown = [calc](ColorValue c) { return StoredToQRgb(calc ? CalcAppearance(c) : c); };
   for (int y0 = r.top(); y0 <= r.bottom(); y0 += kStripRows) {
     const int rows = std::min(kStripRows, r.bottom() + 1 - y0);
     std::int32_t lastRow = -1;
@@ -174,18 +218,29 @@ void ImageView::PaintRect(QPainter& painter, const QRect& r) {
       lastRow = py;
       lastRowChecked = false;
       const ColorValue* src = picture_.Row(py);
+      // The previous tile's row under this one, where the onion skin shows.
+      const ColorValue* under =
+          onion && py >= onion->tile.top && py < onion->tile.bottom ? picture_.Row(py + onion->dy) : nullptr;
       for (const Run& run : runs) {
         const ColorValue c = src[run.column];
+        // The previous tile's pixel beneath a transparent one, unless it is
+        // transparent too.
+        std::optional<QRgb> ghost;
+        if (under && c == transparent && run.column >= onion->tile.left && run.column < onion->tile.right) {
+          const ColorValue g = under[run.column + onion->dx];
+          if (g != transparent) ghost = shown(g);
+        }
         if (checker && c == transparent) {
           // A square's width of screen pixels at a time.
           for (int x = r.left() + run.begin, end = r.left() + run.end; x < end;) {
             const int squareEnd = std::min(end, (x / kCheckerSquare + 1) * kCheckerSquare);
-            std::fill(line + (x - r.left()), line + (squareEnd - r.left()), Checker(x, y));
+            const QRgb square = ghost ? Blend(Checker(x, y), *ghost) : Checker(x, y);
+            std::fill(line + (x - r.left()), line + (squareEnd - r.left()), square);
             x = squareEnd;
           }
           lastRowChecked = true;
         } else {
-          std::fill(line + run.begin, line + run.end, StoredToQRgb(calc ? CalcAppearance(c) : c));
+          std::fill(line + run.begin, line + run.end, ghost ? Blend(shown(c), *ghost) : shown(c));
         }
       }
       for (const int i : gridColumns) line[i] = kGridColor;
@@ -226,13 +281,23 @@ void ImageView::PaintTileGrid(QPainter& painter, const QRect& r) {
 void ImageView::mousePressEvent(QMouseEvent* event) {
   event->accept();
   const QPoint p = ViewPosition(event);
+  TrackOnionTile(p);
   emit MousePressed(event->button(), p.x(), p.y());
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
   const QPoint p = ViewPosition(event);
+  // While a button is held the tile pressed stays the current one, so that
+  // a stroke running over the tile's edge does not swap the skin.
+  if (event->buttons() == Qt::NoButton) TrackOnionTile(p);
   emit MouseMoved(p.x(), p.y());
+}
+
+void ImageView::TrackOnionTile(QPoint at) {
+  const std::optional<PixelPoint> pixel = PixelAt(at.x(), at.y());
+  if (!pixel) return SetOnionTile(std::nullopt);
+  SetOnionTile(TileGrid(options_.tiles, picture_.GetWidth(), picture_.GetHeight()).TileAt(pixel->x, pixel->y));
 }
 
 void ImageView::focusInEvent(QFocusEvent* event) {

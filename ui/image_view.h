@@ -18,13 +18,21 @@
 // (Qt's implicit grab). A click, or Tab, gives the view the keyboard focus,
 // so that after painting the tool keys and Ctrl+Z act on the picture
 // rather than on whatever text field had the focus before.
+//
+// With the onion skin on (and the tile grid showing), the tile under the
+// cursor, or the one pressed while a button is held, shows the tile before
+// it faintly beneath its transparent pixels: an animator sees the previous
+// frame while drawing the next. Only the view shows it; the picture never
+// holds it.
 
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "core/picture.h"
+#include "core/drawing.h"
 #include "core/tile_grid.h"
 
 namespace tessaline {
@@ -44,6 +52,9 @@ struct ViewOptions {
   // The tiles' layout: the tile grid, the status bar's tile and the Select
   // tool's Shift+click all go by it.
   TileLayout tiles;
+  // The previous tile beneath the current tile's transparent pixels; only
+  // while the tile grid shows.
+  bool onionSkin = false;
   friend bool operator==(const ViewOptions&, const ViewOptions&) = default;
 };
 
@@ -64,12 +75,25 @@ class ImageView : public QWidget {
   void SetOptions(const ViewOptions& options);
   // Where the checkerboard learns the transparent colour, at each paint.
   void SetTransparentSource(std::function<ColorValue()> source) { transparentSource_ = std::move(source); }
+  // The transparent colour as the checkerboard takes it.
+  ColorValue TransparentColor() const { return transparentSource_ ? transparentSource_() : TransparentMarker; }
 
   // Hands the gathered changes to Qt now rather than at the next turn of the
   // event loop.
   void FlushChanges();
 
+  // The tile the onion skin is drawn in: the one last pressed while a button
+  // is held, else the one under the cursor; none over no whole tile.
+  std::optional<std::int64_t> OnionTile() const { return onionTile_; }
+
  signals:
+  // The picture's changed pixels, gathered as for the repaint: once per
+  // turn of the event loop however many pixels a handler wrote, the whole
+  // picture after a size change. Other views of the picture follow it this
+  // way, since the Picture has one listener and it is this view.
+  void PixelsChanged(const tessaline::PixelRect& pixels);
+  // SetOptions changed something.
+  void OptionsChanged();
   void MousePressed(Qt::MouseButton button, int x, int y);
   void MouseMoved(int x, int y);
   void MouseReleased(Qt::MouseButton button, int x, int y);
@@ -88,6 +112,20 @@ class ImageView : public QWidget {
   void OnPictureChange(const PictureChange& change);
   void PaintRect(class QPainter& painter, const QRect& rect);
   void PaintTileGrid(class QPainter& painter, const QRect& rect);
+  // The picture pixel at view position (x, y), as the drawing maps it;
+  // nothing outside the view.
+  std::optional<PixelPoint> PixelAt(int x, int y) const;
+  void SetOnionTile(std::optional<std::int64_t> tile);
+  // The onion skin's tile from a press or a move at view position `at`.
+  void TrackOnionTile(QPoint at);
+  // Where the onion skin shows: the current tile's pixels, and where the
+  // tile before it lies relative to them; nothing while it does not show.
+  struct OnionArea {
+    PixelRect tile;
+    std::int32_t dx = 0;  // the previous tile's left less the current one's
+    std::int32_t dy = 0;
+  };
+  std::optional<OnionArea> Onion() const;
 
   Picture picture_;
   ViewOptions options_;
@@ -96,6 +134,7 @@ class ImageView : public QWidget {
   bool pendingAll_ = false;  // the whole view (a size change)
   bool flushPosted_ = false;
   QImage strip_;             // reused buffer for a strip of screen rows
+  std::optional<std::int64_t> onionTile_;
 };
 
 }  // namespace tessaline

@@ -54,7 +54,8 @@ std::optional<TileLayout> ChooseTileSettingsWithDialog(QWidget* parent, const Ti
   return dialog.Layout();
 }
 
-ExportTilesDialog::ExportTilesDialog(std::int64_t tileCount, QWidget* parent) : QDialog(parent) {
+ExportTilesDialog::ExportTilesDialog(std::int64_t tileCount, std::optional<TileRange> start, QWidget* parent)
+    : QDialog(parent) {
   setWindowTitle(tr("Export Tiles"));
   // A spin box counts in int; a sheet has far fewer tiles than that.
   const int last = static_cast<int>(std::clamp<std::int64_t>(tileCount - 1, 0, std::numeric_limits<int>::max()));
@@ -103,6 +104,12 @@ ExportTilesDialog::ExportTilesDialog(std::int64_t tileCount, QWidget* parent) : 
   form->addRow(range);
   form->addRow(SkipEmpty);
   form->addRow(buttons);
+
+  if (start) {
+    SomeTiles->setChecked(true);
+    LastBox->setValue(static_cast<int>(std::clamp<std::int64_t>(start->last, 0, last)));
+    FirstBox->setValue(static_cast<int>(std::clamp<std::int64_t>(start->first, 0, last)));
+  }
 }
 
 TileExportChoice ExportTilesDialog::Choice() const {
@@ -113,8 +120,9 @@ TileExportChoice ExportTilesDialog::Choice() const {
   return choice;
 }
 
-std::optional<TileExportChoice> ChooseTileExportWithDialog(QWidget* parent, std::int64_t tileCount) {
-  ExportTilesDialog dialog(tileCount, parent);
+std::optional<TileExportChoice> ChooseTileExportWithDialog(QWidget* parent, std::int64_t tileCount,
+                                                           std::optional<TileRange> start) {
+  ExportTilesDialog dialog(tileCount, start, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Choice();
 }

@@ -47,16 +47,21 @@ struct TileExportChoice {
   friend bool operator==(const TileExportChoice&, const TileExportChoice&) = default;
 };
 
-// What to export of a sheet of `tileCount` tiles (at least one); nothing
-// when cancelled.
-using TileExportChooser = std::function<std::optional<TileExportChoice>(QWidget* parent, std::int64_t tileCount)>;
-std::optional<TileExportChoice> ChooseTileExportWithDialog(QWidget* parent, std::int64_t tileCount);
+// What to export of a sheet of `tileCount` tiles (at least one), starting
+// with tiles `start` chosen when given (all tiles otherwise); nothing when
+// cancelled.
+using TileExportChooser = std::function<std::optional<TileExportChoice>(QWidget* parent, std::int64_t tileCount,
+                                                                        std::optional<TileRange> start)>;
+std::optional<TileExportChoice> ChooseTileExportWithDialog(QWidget* parent, std::int64_t tileCount,
+                                                           std::optional<TileRange> start);
 
 class ExportTilesDialog : public QDialog {
   Q_OBJECT
 
  public:
-  ExportTilesDialog(std::int64_t tileCount, QWidget* parent = nullptr);
+  // `start`: tiles first to last chosen at the start, brought into the
+  // sheet's range.
+  ExportTilesDialog(std::int64_t tileCount, std::optional<TileRange> start = std::nullopt, QWidget* parent = nullptr);
 
   TileExportChoice Choice() const;
 

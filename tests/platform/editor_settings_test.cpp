@@ -84,6 +84,9 @@ TEST_F(EditorSettingsTest, WhatIsWrittenIsReadBackAndTheColoursStay) {
   settings.snapToCalculatorColors = true;
   settings.tileGrid = true;
   settings.tiles = TileLayout{8, 256, 3, 8192, 1};
+  settings.onionSkin = true;
+  settings.previewShown = true;
+  settings.preview = PreviewSettings{12, 67108863, 30, PlayMode::kBackAndForth, 16};
   for (int b = 0; b < 256; ++b) settings.geometry += static_cast<char>(b);  // every byte, and a whole last group
   settings.state = std::string("\0\xff\n\r=", 5);                           // a group of two bytes at the end
   settings.Folder(DialogKind::kOpen) = "/home/u/pictures";
@@ -98,6 +101,10 @@ TEST_F(EditorSettingsTest, WhatIsWrittenIsReadBackAndTheColoursStay) {
   EXPECT_NE(text.find("\nstate=AP8KDT0=\nsnapToCalculatorColors=1\n"), std::string::npos) << text;  // base64 text
   EXPECT_NE(text.find("[Folders]\nopen=/home/u/pictures\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\ntileGrid=1\ntileWidth=8\ntileHeight=256\ntileOffsetX=3\ntileOffsetY=8192\ntileGap=1\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nonionSkin=1\npreviewShown=1\npreviewFirst=12\npreviewLast=67108863\npreviewFps=30\n"
+                      "previewMode=pingpong\npreviewZoom=16\n"),
             std::string::npos)
       << text;
 
@@ -177,6 +184,26 @@ TEST_F(EditorSettingsTest, DamagedValuesGiveTheirDefaults) {
       {"tileGap=99999999999", unchanged},
       {"tileGap=2", [](EditorSettings& s) { s.tiles.gap = 2; }},
       {"tileWidth=300\ntileHeight=8", [](EditorSettings& s) { s.tiles.height = 8; }},  // each value alone
+      {"onionSkin=1", [](EditorSettings& s) { s.onionSkin = true; }},
+      {"onionSkin=true", unchanged},
+      {"previewShown=1", [](EditorSettings& s) { s.previewShown = true; }},
+      {"previewShown=-1", unchanged},
+      {"previewFirst=3", [](EditorSettings& s) { s.preview.first = 3; }},
+      {"previewFirst=-1", unchanged},
+      {"previewFirst=8\npreviewLast=2", unchanged},  // first above last: which one is damaged is unknown
+      {"previewFirst=2\npreviewLast=9", [](EditorSettings& s) { s.preview = {2, 9, 8, PlayMode::kLoop, 4}; }},
+      {"previewLast=67108864", unchanged},  // past the largest sheet's last tile
+      {"previewLast=67108863", [](EditorSettings& s) { s.preview.last = 67108863; }},
+      {"previewFps=0", unchanged},
+      {"previewFps=31", unchanged},
+      {"previewFps=1", [](EditorSettings& s) { s.preview.fps = 1; }},
+      {"previewMode=pingpong", [](EditorSettings& s) { s.preview.mode = PlayMode::kBackAndForth; }},
+      {"previewMode=PingPong", unchanged},
+      {"previewMode=1", unchanged},
+      {"previewZoom=0", unchanged},
+      {"previewZoom=17", unchanged},
+      {"previewZoom=16", [](EditorSettings& s) { s.preview.zoom = 16; }},
+      {"previewZoom=4x", unchanged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.substr(0, 40));

@@ -72,7 +72,7 @@ class TilesTest : public QObject {
       if (savePath_.isEmpty()) return std::nullopt;
       return savePath_;
     };
-    window_->ChooseTileExport = [this](QWidget*, std::int64_t) {
+    window_->ChooseTileExport = [this](QWidget*, std::int64_t, std::optional<TileRange>) {
       ++exportDialogs_;
       return exportChoice_;
     };
@@ -148,12 +148,13 @@ class TilesTest : public QObject {
     QVERIFY(window_->TileGridAction->isCheckable() && !window_->TileGridAction->isChecked());
     QCOMPARE(window_->TileLayoutInUse(), TileLayout{});
     QVERIFY(window_->ExportTilesAction->text().contains("Export"));
-    // In the menus: View ends with the two tile commands, File has Export
-    // Tiles right after Export Statement.
+    // In the menus: View ends with the tile commands and the preview, File
+    // has Export Tiles right after Export Statement.
     QList<QAction*> file = window_->menuBar()->findChild<QMenu*>("FileMenu")->actions();
     QCOMPARE(file.indexOf(window_->ExportTilesAction), file.indexOf(window_->ExportAction) + 1);
     QList<QAction*> view = window_->menuBar()->findChild<QMenu*>("ViewMenu")->actions();
-    QCOMPARE(view.mid(view.size() - 2), (QList<QAction*>{window_->TileGridAction, window_->TileSettingsAction}));
+    QCOMPARE(view.mid(view.size() - 4), (QList<QAction*>{window_->TileGridAction, window_->TileSettingsAction,
+                                                          window_->OnionSkinAction, window_->PreviewAction}));
 
     Form()->Image1->setFocus();
     QTest::keyClick(Form()->Image1, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
@@ -397,6 +398,14 @@ class TilesTest : public QObject {
     dialog.KindBox->setCurrentIndex(1);
     dialog.SkipEmpty->setChecked(false);
     QCOMPARE(dialog.Choice(), (TileExportChoice{TileStatementKind::kIcon, TileRange{3, 3}, false}));
+
+    // Started from a range (the preview's): those tiles chosen, a range
+    // past the sheet's end cut to it.
+    ExportTilesDialog started(12, TileRange{5, 20});
+    QVERIFY(started.SomeTiles->isChecked() && started.FirstBox->isEnabled() && started.LastBox->isEnabled());
+    QCOMPARE(started.Choice().range, (TileRange{5, 11}));
+    ExportTilesDialog inside(12, TileRange{2, 4});
+    QCOMPARE(inside.Choice().range, (TileRange{2, 4}));
   }
 };
 
