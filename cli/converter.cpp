@@ -148,13 +148,15 @@ std::string_view StemOf(std::string_view path) {
   return name;
 }
 
-// "DIR/" + the stem.
-std::string StemIn(std::string_view folder, std::string_view path) {
-  const std::string_view stem = StemOf(path);
+// "DIR/" + `name`.
+std::string InFolder(std::string_view folder, std::string_view name) {
   std::string file(folder);
   if (file.empty() || kPathSeparators.find(file.back()) == std::string_view::npos) file += '/';
-  return file.append(stem);
+  return file.append(name);
 }
+
+// "DIR/" + the stem.
+std::string StemIn(std::string_view folder, std::string_view path) { return InFolder(folder, StemOf(path)); }
 
 // The file -o DIR gets for the input `path`: DIR/sprite.txt for sprite.png.
 std::string StatementFileIn(std::string_view folder, std::string_view path) {
@@ -257,7 +259,7 @@ void CheckStatementFiles(const Options& options) {
     const std::u8string name8 = entry->path().filename().u8string();
     const std::string name(name8.begin(), name8.end());
     const auto stem = TileFileStem(name);
-    if (stem && stems.contains(*stem)) inputs.CheckIsNone(StemIn(folder, name));
+    if (stem && stems.contains(*stem)) inputs.CheckIsNone(InFolder(folder, name));
   }
   if (error) throw UsageError{"-o names a folder that cannot be read: '" + folder + "': " + error.message()};
 }
