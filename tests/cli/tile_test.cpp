@@ -143,6 +143,21 @@ TEST_F(CliTiles, SkipEmptyAndSeveralSheets) {
             ExpectedTiles(black, Format::Bmp, layout, File("b.bmp"), notFour, {"icon", "--transparent", "#000000"}, "\n"));
 }
 
+// The tiles' comment lines name the file as the batch's comment lines do:
+// escaped, so that a line break in a name cannot end the line early, and
+// standard input as <stdin>.
+TEST_F(CliTiles, CommentLinesNameTheFileEscaped) {
+  const Picture sheet = Sheet();
+  const std::string png = FileBytes(sheet, Format::Png);
+  const std::string name = SystemTakesName("two\nlines.png") ? "two\nlines.png" : "two lines.png";
+  const std::string shown = SystemTakesName("two\nlines.png") ? "two\\nlines.png" : "two lines.png";
+  WriteAll(File(name), png);
+  const Result r = Run({"dimgrob", "--tile", "23x7", File(name), "-"}, png);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, ExpectedTiles(sheet, Format::Png, {23, 7, 0, 0, 0}, File(shown), {0, 1}, {"dimgrob"}, "\n") +
+                       ExpectedTiles(sheet, Format::Png, {23, 7, 0, 0, 0}, "<stdin>", {0, 1}, {"dimgrob"}, "\n"));
+}
+
 // -o DIR: each tile alone, with no comment line, in DIR/STEM-N.txt, N the
 // tile's number; skipped tiles get no file. A sheet without a whole tile is
 // the file's usage error, and the other sheets are still done.
@@ -289,16 +304,18 @@ TEST_F(CliTiles, OutputFolderRefusals) {
     std::vector<std::string> args;
     std::string message;
   };
+  const auto quoted = [](const std::string& text) {
+    std::string q = "'";
+    return q.append(text).append("'");
+  };
+  const std::string sameFile = " is the same file as the input ";
+  const std::string never = ": an output never replaces an input";
   const Case cases[] = {
       {{File("a.png"), File("other/a.bmp")},
-       "'" + File("a.png").string() + "' and '" + File("other/a.bmp").string() + "' would both be written to '" + out +
-           "/a-N.txt'"},
-      {{File("a.png"), File("out/a-12.txt")},
-       "'" + out + "/a-12.txt' is the same file as the input '" + File("out/a-12.txt").string() +
-           "': an output never replaces an input"},
-      {{File("b.png")},
-       "'" + out + "/b-0.txt' is the same file as the input '" + File("b.png").string() +
-           "': an output never replaces an input"},
+       quoted(File("a.png")) + " and " + quoted(File("other/a.bmp")) + " would both be written to " +
+           quoted(out + "/a-N.txt")},
+      {{File("a.png"), File("out/a-12.txt")}, quoted(out + "/a-12.txt") + sameFile + quoted(File("out/a-12.txt")) + never},
+      {{File("b.png")}, quoted(out + "/b-0.txt") + sameFile + quoted(File("b.png")) + never},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"dimgrob", "--tile", "4x4", "-o", out};
