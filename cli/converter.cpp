@@ -10,9 +10,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
-#include <set>
 #include <string_view>
 #include <vector>
 
