@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,10 +22,12 @@
 #include "platform/files.h"
 #include "core/failure.h"
 #include "core/picture_rows.h"
+#include "core/tile_grid.h"
 #include "statements/conversion.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/icon_writer.h"
 #include "statements/statement_names.h"
+#include "statements/tile_statements.h"
 
 namespace tessaline::cli {
 namespace {
@@ -34,8 +37,10 @@ constexpr std::string_view kProgram = "tessaline-cli";
 constexpr std::string_view kUsage =
     "Usage:\n"
     "  tessaline-cli dimgrob [--transparent '#RRGGBB'] [--crlf] [--name GRAPHIC]\n"
-    "                        [-o DIR] IMAGE...\n"
-    "  tessaline-cli icon    [--transparent '#RRGGBB'] [--name NAME] [-o DIR]\n"
+    "                        [--tile WxH[+GAP][@X,Y] [--skip-empty]] [-o DIR]\n"
+    "                        IMAGE...\n"
+    "  tessaline-cli icon    [--transparent '#RRGGBB'] [--name NAME]\n"
+    "                        [--tile WxH[+GAP][@X,Y] [--skip-empty]] [-o DIR]\n"
     "                        IMAGE...\n"
     "  tessaline-cli image   -o OUT STATEMENT\n"
     "\n"
@@ -49,6 +54,10 @@ constexpr std::string_view kUsage =
     "With several IMAGEs the statements follow one another in order, each after\n"
     "a comment line naming its file: // sprite.png\n"
     "A bad IMAGE is reported on standard error and the others are still done.\n"
+    "With --tile each IMAGE is a sprite sheet, and every tile's statement comes\n"
+    "after a comment line naming its file and the tile, numbered from 0 in\n"
+    "reading order as the editor's Export Tiles numbers them:\n"
+    "  // sheet.png tile 5 (row 0, column 5)\n"
     "\n"
     "Options:\n"
     "  --transparent '#RRGGBB'  in a BMP, pixels of this colour are transparent\n"
@@ -60,13 +69,24 @@ constexpr std::string_view kUsage =
     "                           (the default) for the user to fill in\n"
     "  --name NAME              icon: the ICON's name, 1 to 32 letters, digits\n"
     "                           or underscores (default name)\n"
+    "  --tile WxH[+GAP][@X,Y]   a statement for each whole tile of W x H pixels\n"
+    "                           (1 to 256), GAP pixels apart, the first one's\n"
+    "                           top left at X,Y (default 0 and 0,0); the\n"
+    "                           partial tiles at the right and bottom are left\n"
+    "                           out, and said so on standard error\n"
+    "  --skip-empty             with --tile: leave out tiles that are all\n"
+    "                           transparent\n"
     "  -o DIR                   dimgrob and icon: write each statement, alone,\n"
     "                           to a file in the existing folder DIR named\n"
-    "                           after its IMAGE: sprite.png gives DIR/sprite.txt\n"
+    "                           after its IMAGE: sprite.png gives DIR/sprite.txt;\n"
+    "                           with --tile each tile's, alone, to DIR/sheet-N.txt\n"
+    "                           for tile N of sheet.png\n"
     "  -o OUT                   image: the picture file to write\n"
     "  -h, --help               print this help\n"
     "\n"
-    "Exit status: 0 done, 1 bad input (any IMAGE failed), 2 usage error.\n";
+    "Exit status: 0 done, 1 bad input (any IMAGE failed), 2 usage error (also an\n"
+    "IMAGE without a whole tile, found once it is read: it gets its line on\n"
+    "standard error and the other IMAGEs are still done).\n";
 
 struct UsageError {
   std::string message;
@@ -85,6 +105,16 @@ struct StandardOutputFailure {
   std::string message;
 };
 
+// --tile's tile does not fit in the picture: a usage error, found only once
+// the picture's size is read, so it belongs to the input.
+struct TileMisfit {
+  std::string message;
+};
+
+// How one input ended, the worse the larger; the exit status of the run is
+// the worst of its inputs'.
+enum ExitStatus { kDone = 0, kFailed = 1, kMisused = 2 };
+
 struct Options {
   std::string command;
   std::optional<ColorValue> transparent;
@@ -97,24 +127,60 @@ struct Options {
   std::string name;
   std::vector<std::string> operands;
   bool help = false;
+  // dimgrob and icon: the sheet's tiles, a statement each.
+  std::optional<TileLayout> tiles;
+  bool skipEmpty = false;
 };
 
 // Where one input's statement goes: its text a piece at a time.
 using Sink = StatementSink;
 
-// The file -o DIR gets for the input `path`: the input's own file name,
-// its extension ("sprite.png" -> "sprite.txt") replaced by ".txt". A name
-// that starts with its only dot (".hidden") has no extension.
-std::string StatementFileIn(std::string_view folder, std::string_view path) {
+// What -o DIR names the input `path`'s files after: the input's own file
+// name without its extension ("sprite.png" -> "sprite"). A name that
+// starts with its only dot (".hidden") has no extension.
+std::string_view StemOf(std::string_view path) {
   std::string_view name = path.substr(path.find_last_of(kPathSeparators) + 1);  // npos + 1 is 0: the whole path
   if (name.empty() || name == "." || name == "..") {
     throw UsageError{"'" + std::string(path) + "' names no file to name a statement file after"};
   }
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return name;
+}
+
+// "DIR/" + `name`.
+std::string InFolder(std::string_view folder, std::string_view name) {
   std::string file(folder);
   if (file.empty() || kPathSeparators.find(file.back()) == std::string_view::npos) file += '/';
-  return file.append(name).append(".txt");
+  return file.append(name);
+}
+
+// "DIR/" + the stem.
+std::string StemIn(std::string_view folder, std::string_view path) { return InFolder(folder, StemOf(path)); }
+
+// The file -o DIR gets for the input `path`: DIR/sprite.txt for sprite.png.
+std::string StatementFileIn(std::string_view folder, std::string_view path) {
+  return StemIn(folder, path).append(".txt");
+}
+
+// The file -o DIR gets for tile `index` of the sheet `path`: sheet.png's
+// tile 5 goes to DIR/sheet-5.txt. The tile number is the last dash's
+// digits, so two sheets of different names never share a file.
+std::string TileFileIn(std::string_view folder, std::string_view path, std::int64_t index) {
+  return StemIn(folder, path).append("-").append(std::to_string(index)).append(".txt");
+}
+
+// The stem of a tile file's name, "sheet" for "sheet-5.txt"; nothing for a
+// name of another form.
+std::optional<std::string_view> TileFileStem(std::string_view name) {
+  if (!name.ends_with(".txt")) return std::nullopt;
+  name.remove_suffix(4);
+  const std::size_t dash = name.rfind('-');
+  if (dash == std::string_view::npos || dash + 1 == name.size()) return std::nullopt;
+  const std::string_view digits = name.substr(dash + 1);
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;  // never written with leading zeros
+  return name.substr(0, dash);
 }
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
@@ -167,16 +233,79 @@ void CheckStatementFiles(const Options& options) {
   if (!std::filesystem::is_directory(status)) {
     throw UsageError{"-o names no folder: '" + folder + "' is not a directory"};
   }
+  // With tiles the files are DIR/STEM-N.txt: two inputs of one stem would
+  // share every file, and inputs of different stems none.
+  const bool tiles = options.tiles.has_value();
   std::map<std::string, const std::string*> inputOf;
   for (const std::string& path : options.operands) {
     if (path == "-") throw UsageError{"standard input (-) has no file name to name a statement file in -o DIR after"};
-    const auto [at, added] = inputOf.emplace(StatementFileIn(folder, path), &path);
+    const std::string file = tiles ? StemIn(folder, path) + "-N.txt" : StatementFileIn(folder, path);
+    const auto [at, added] = inputOf.emplace(file, &path);
     if (!added) {
       throw UsageError{"'" + *at->second + "' and '" + path + "' would both be written to '" + at->first + "'"};
     }
   }
   const InputFiles inputs(options.operands);
-  for (const auto& [file, path] : inputOf) inputs.CheckIsNone(file);
+  if (!tiles) {
+    for (const auto& [file, path] : inputOf) inputs.CheckIsNone(file);
+    return;
+  }
+  // How many tiles a sheet has is known only once it is read: every file
+  // in DIR that a tile could be written to is looked at instead.
+  std::set<std::string, std::less<>> stems;
+  for (const std::string& path : options.operands) stems.emplace(StemOf(path));
+  for (std::filesystem::directory_iterator entry(PathFromUtf8(folder), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::u8string name8 = entry->path().filename().u8string();
+    const std::string name(name8.begin(), name8.end());
+    const auto stem = TileFileStem(name);
+    if (stem && stems.contains(*stem)) inputs.CheckIsNone(InFolder(folder, name));
+  }
+  if (error) throw UsageError{"-o names a folder that cannot be read: '" + folder + "': " + error.message()};
+}
+
+// "WxH[+GAP][@X,Y]" as a layout; a usage error naming the text otherwise.
+TileLayout ParseTileLayout(std::string_view text) {
+  const std::string form = "--tile takes WxH[+GAP][@X,Y], as 16x16 or 16x24+2@1,1, not '" + std::string(text) + "'";
+  std::string_view rest = text;
+  // A number of up to six digits: anything longer is out of every range.
+  auto number = [&]() -> std::int32_t {
+    std::size_t n = 0;
+    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
+    if (n == 0 || n > 6) throw UsageError{form};
+    std::int32_t value = 0;
+    for (std::size_t i = 0; i < n; ++i) value = value * 10 + (rest[i] - '0');
+    rest.remove_prefix(n);
+    return value;
+  };
+  auto skip = [&](char c) {
+    if (rest.empty() || rest[0] != c) return false;
+    rest.remove_prefix(1);
+    return true;
+  };
+  TileLayout layout;
+  layout.width = number();
+  if (!skip('x')) throw UsageError{form};
+  layout.height = number();
+  layout.gap = skip('+') ? number() : 0;
+  if (skip('@')) {
+    layout.offsetX = number();
+    if (!skip(',')) throw UsageError{form};
+    layout.offsetY = number();
+  } else {
+    layout.offsetX = layout.offsetY = 0;
+  }
+  if (!rest.empty()) throw UsageError{form};
+  const auto side = [](std::int32_t v) { return v >= TileLayout::kMinSide && v <= TileLayout::kMaxSide; };
+  if (!side(layout.width) || !side(layout.height)) {
+    throw UsageError{"--tile: a tile is 1 to 256 pixels wide and high, not " + std::to_string(layout.width) + " x " +
+                     std::to_string(layout.height)};
+  }
+  if (!layout.IsValid()) {
+    throw UsageError{"--tile: the gap and the first tile's position are 0 to " + std::to_string(TileLayout::kMaxGap) +
+                     " pixels, not '" + std::string(text) + "'"};
+  }
+  return layout;
 }
 
 Options ParseArguments(int argc, char** argv) {
@@ -209,6 +338,11 @@ Options ParseArguments(int argc, char** argv) {
     } else if (arg == "--name" || arg.starts_with("--name=")) {
       options.name = arg == "--name" ? value(arg) : std::string(arg.substr(std::strlen("--name=")));
       named = true;
+    } else if (arg == "--tile" || arg.starts_with("--tile=")) {
+      const std::string text = arg == "--tile" ? value(arg) : std::string(arg.substr(std::strlen("--tile=")));
+      options.tiles = ParseTileLayout(text);
+    } else if (arg == "--skip-empty") {
+      options.skipEmpty = true;
     } else if (arg == "-o") {
       options.output = value(arg);
     } else if (arg.starts_with("-o")) {
@@ -228,10 +362,12 @@ Options ParseArguments(int argc, char** argv) {
     if (!options.output || options.output->empty()) throw UsageError{"image needs -o OUT"};
     if (options.transparent || options.crlf) throw UsageError{"image takes no --transparent or --crlf"};
     if (named) throw UsageError{"image takes no --name"};
+    if (options.tiles || options.skipEmpty) throw UsageError{"image takes no --tile or --skip-empty"};
     InputFiles(options.operands).CheckIsNone(*options.output);
     return options;
   }
   if (c == "icon" && options.crlf) throw UsageError{"icon takes no --crlf"};
+  if (options.skipEmpty && !options.tiles) throw UsageError{"--skip-empty is for --tile: it leaves out empty tiles"};
   // Standard input can be read only once.
   if (std::count(options.operands.begin(), options.operands.end(), "-") > 1) {
     throw UsageError{"standard input (-) is given more than once"};
@@ -407,19 +543,110 @@ void PrintError(std::string_view where, std::string_view message) {
 }
 
 // Runs the conversion of the input `path`. A failure prints its one line,
-// naming the input or the output file it belongs to, and gives false, so
-// that the caller can go on with the next input. Standard output failing
-// passes through: no later input could be written either.
-bool Convert(const std::string& path, const std::function<void()>& convert) {
+// naming the input or the output file it belongs to, and gives kFailed
+// (kMisused for a tile that does not fit), so that the caller can go on with
+// the next input. Standard output failing passes through: no later input
+// could be written either.
+ExitStatus Convert(const std::string& path, const std::function<void()>& convert) {
   try {
     convert();
-    return true;
+    return kDone;
+  } catch (const TileMisfit& m) {
+    PrintError(DisplayName(path), m.message);
+    return kMisused;
   } catch (const FileFailure& f) {
     PrintError(f.file, f.message);
   } catch (const std::exception& e) {
     PrintError(DisplayName(path), ConversionFailureText(e));
   }
-  return false;
+  return kFailed;
+}
+
+// The pixels at the right and bottom of a sheet that belong to no whole
+// tile, in words; nothing when there are none. Only the partial tiles
+// count: a gap after the last tile is no tile.
+std::optional<std::string> PartialTilesText(const TileGrid& grid, std::int32_t width, std::int32_t height) {
+  const TileLayout& layout = grid.Layout();
+  const auto pixels = [](std::int64_t n) { return std::to_string(n) + (n == 1 ? " pixel" : " pixels"); };
+  const std::int64_t right =
+      grid.HasPartialColumn() ? width - (layout.offsetX + grid.Columns() * (layout.width + layout.gap)) : 0;
+  const std::int64_t bottom =
+      grid.HasPartialRow() ? height - (layout.offsetY + grid.Rows() * (layout.height + layout.gap)) : 0;
+  std::string text;
+  if (right > 0 && bottom > 0) {
+    text = pixels(right) + " at the right and " + std::to_string(bottom) + " at the bottom are";
+  } else if (right > 0) {
+    text = pixels(right) + " at the right " + (right == 1 ? "is" : "are");
+  } else if (bottom > 0) {
+    text = pixels(bottom) + " at the bottom " + (bottom == 1 ? "is" : "are");
+  } else {
+    return std::nullopt;
+  }
+  return text + " no whole tile; left out";
+}
+
+// The sheet `path`'s tiles, each handed to `visit` to be written, read a
+// row of tiles at a time (see WriteTileStatements): the converter holds the
+// file, one row of tiles' pixels and one piece of text. A picture without a
+// whole tile is a TileMisfit, found before anything is written; partial
+// tiles are said once on standard error, before the first tile.
+void Tiles(const Options& options, const std::string& path, const TileVisitor& visit) {
+  const ImageRows image = ReadImage(options, path);
+  const std::int32_t width = image.rows->Width();
+  const std::int32_t height = image.rows->Height();
+  const TileLayout& layout = *options.tiles;
+  const TileGrid grid(layout, width, height);
+  if (grid.Count() == 0) {
+    std::string at;
+    if (layout.offsetX != 0 || layout.offsetY != 0)
+      at = " at " + std::to_string(layout.offsetX) + "," + std::to_string(layout.offsetY);
+    throw TileMisfit{"The picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels; it holds no whole tile of " + std::to_string(layout.width) + " x " +
+                     std::to_string(layout.height) + " pixels" + at};
+  }
+  if (const auto partial = PartialTilesText(grid, width, height)) PrintError(DisplayName(path), *partial);
+
+  TileStatementOptions tileOptions;
+  tileOptions.kind = options.command == "icon" ? TileStatementKind::kIcon : TileStatementKind::kDimgrob;
+  tileOptions.documentName = Printable(DisplayName(path));
+  tileOptions.graphic = options.name;
+  tileOptions.iconName = options.name;
+  tileOptions.skipEmpty = options.skipEmpty;
+  tileOptions.lineBreak = LineBreak(options);
+  // A file of its own names the tile already.
+  tileOptions.commentLines = !options.output;
+  WriteTileStatements(*image.rows, layout, tileOptions, visit);
+}
+
+// The tiles' text for standard output, gathered into pieces of a useful
+// size: a tile of 16 x 16 is a comment line and a statement of a kilobyte,
+// and a write for each would cost more than making it. What is gathered
+// goes out before a failure passes on.
+void TileStatements(const Options& options, const std::string& path, const Sink& out) {
+  constexpr std::size_t kGathered = 256 * 1024;
+  std::string gathered;
+  const auto flush = [&] {
+    if (gathered.empty()) return;
+    out(gathered);
+    gathered.clear();
+  };
+  const Sink gather = [&](std::string_view piece) {
+    if (gathered.size() + piece.size() > kGathered) flush();
+    if (piece.size() >= kGathered) {
+      out(piece);
+    } else {
+      gathered.append(piece);
+    }
+  };
+  try {
+    Tiles(options, path, [&](const TileText& tile) { tile.WriteTo(gather); });
+  } catch (const StandardOutputFailure&) {
+    throw;
+  } catch (...) {
+    flush();
+    throw;
+  }
+  flush();
 }
 
 using Converter = void (*)(const Options&, const std::string& path, const Sink& out);
@@ -427,17 +654,18 @@ using Converter = void (*)(const Options&, const std::string& path, const Sink& 
 // The inputs' statements on standard output, in order. With several inputs
 // each statement comes after a comment line naming its input as the
 // command line gave it, escaped as in messages, so that a line break in a
-// file name cannot end the comment early. The comment goes out with the
+// file name cannot end the comment early (tiles have comment lines of
+// their own, which name the input too). The comment goes out with the
 // statement's first piece: an input that fails before it has a statement
 // leaves no trace in the output. One that fails part way through its
 // statement gets that last line ended, so the next comment still starts a
-// line of its own. Gives whether every input was done.
-bool PrintStatements(const Options& options, Converter convert) {
+// line of its own. Gives the worst of the inputs' ends.
+ExitStatus PrintStatements(const Options& options, Converter convert) {
   const bool several = options.operands.size() > 1;
-  bool allDone = true;
+  ExitStatus worst = kDone;
   for (const std::string& path : options.operands) {
     std::string comment;
-    if (several) comment.append("// ").append(Printable(DisplayName(path))).append(LineBreak(options));
+    if (several && !options.tiles) comment.append("// ").append(Printable(DisplayName(path))).append(LineBreak(options));
     bool lineOpen = false;
     const Sink out = [&](std::string_view piece) {
       if (piece.empty()) return;
@@ -448,52 +676,65 @@ bool PrintStatements(const Options& options, Converter convert) {
       WriteStdout(piece);
       lineOpen = piece.back() != '\n';
     };
-    if (!Convert(path, [&] { convert(options, path, out); })) {
-      allDone = false;
-      if (several && lineOpen) WriteStdout(LineBreak(options));
-    }
+    const ExitStatus status = Convert(path, [&] { convert(options, path, out); });
+    if (status != kDone && lineOpen) WriteStdout(LineBreak(options));
+    worst = std::max(worst, status);
   }
-  return allDone;
+  return worst;
 }
 
-// Each input's statement alone in its file in the -o folder. The statement
-// goes into the file's temporary twin a piece at a time as it is made, and
-// the file is replaced only once it is complete: a failed input leaves its
-// file as it was, or absent. A failure of the input is reported under the
-// input's name, one of the file under the file's. Gives whether every
-// input was done.
-bool WriteStatementFiles(const Options& options, Converter convert) {
-  bool allDone = true;
-  for (const std::string& path : options.operands) {
-    const std::string file = StatementFileIn(*options.output, path);
-    const bool done = Convert(path, [&] {
-      // What the input threw, as against the file's own failures (making,
-      // writing, replacing it).
-      std::exception_ptr inputFailure;
+// One statement file, made by `produce`: the statement goes into the
+// file's temporary twin a piece at a time as it is made, and the file is
+// replaced only once it is complete, so a failure leaves the file as it
+// was, or absent. A failure of the input passes on as it is, to be reported
+// under the input's name; one of the file as a FileFailure under the
+// file's.
+void WriteStatementFile(const std::string& file, const std::function<void(const Sink&)>& produce) {
+  // What the input threw, as against the file's own failures (making,
+  // writing, replacing it).
+  std::exception_ptr inputFailure;
+  try {
+    WriteFileAtomically(file, [&](const AtomicFilePieces& put) {
+      bool writing = false;
       try {
-        WriteFileAtomically(file, [&](const AtomicFilePieces& put) {
-          bool writing = false;
-          try {
-            convert(options, path, [&](std::string_view piece) {
-              writing = true;
-              put(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
-              writing = false;
-            });
-          } catch (...) {
-            if (!writing) inputFailure = std::current_exception();
-            throw;
-          }
+        produce([&](std::string_view piece) {
+          writing = true;
+          put(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+          writing = false;
         });
-      } catch (const ReadOnlyFile& f) {
-        throw FileFailure{"", f.what()};  // found before the input was read
-      } catch (const Failure& f) {
-        if (inputFailure) std::rethrow_exception(inputFailure);
-        throw FileFailure{file, f.what()};
+      } catch (...) {
+        if (!writing) inputFailure = std::current_exception();
+        throw;
       }
     });
-    if (!done) allDone = false;
+  } catch (const ReadOnlyFile& f) {
+    throw FileFailure{"", f.what()};  // found before the input was read
+  } catch (const Failure& f) {
+    if (inputFailure) std::rethrow_exception(inputFailure);
+    throw FileFailure{file, f.what()};
   }
-  return allDone;
+}
+
+// Each input's statement alone in its file in the -o folder, or with
+// --tile each tile's alone in a file of its own. Gives the worst of the
+// inputs' ends.
+ExitStatus WriteStatementFiles(const Options& options, Converter convert) {
+  ExitStatus worst = kDone;
+  for (const std::string& path : options.operands) {
+    const ExitStatus status = Convert(path, [&] {
+      if (options.tiles) {
+        Tiles(options, path, [&](const TileText& tile) {
+          WriteStatementFile(TileFileIn(*options.output, path, tile.Index()),
+                             [&](const Sink& sink) { tile.WriteTo(sink); });
+        });
+      } else {
+        WriteStatementFile(StatementFileIn(*options.output, path),
+                           [&](const Sink& sink) { convert(options, path, sink); });
+      }
+    });
+    worst = std::max(worst, status);
+  }
+  return worst;
 }
 
 }  // namespace
@@ -513,10 +754,9 @@ int Run(int argc, char** argv) {
     return 0;
   }
   try {
-    if (options.command == "image") return Convert(options.operands[0], [&] { Image(options); }) ? 0 : 1;
-    const Converter convert = options.command == "dimgrob" ? Dimgrob : Icon;
-    const bool allDone = options.output ? WriteStatementFiles(options, convert) : PrintStatements(options, convert);
-    return allDone ? 0 : 1;
+    if (options.command == "image") return Convert(options.operands[0], [&] { Image(options); });
+    const Converter convert = options.tiles ? TileStatements : options.command == "dimgrob" ? Dimgrob : Icon;
+    return options.output ? WriteStatementFiles(options, convert) : PrintStatements(options, convert);
   } catch (const StandardOutputFailure& f) {
     PrintError("standard output", f.message);
     return 1;

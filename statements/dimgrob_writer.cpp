@@ -80,9 +80,10 @@ class DimgrobText {
     char* p = p_;
     const char* lineStart = lineStart_;
     // Flat areas give the same literal many times over: its digits are
-    // worked out once for the run.
-    std::uint64_t lastValue = 0;
-    Hex64Text last = Hex64TextOf(lastValue);
+    // worked out once, and kept from one run to the next, for the rows of
+    // a narrow picture (a sheet's tile) come a few literals at a time.
+    std::uint64_t lastValue = lastValue_;
+    Hex64Text last = last_;
     for (; end - pixel >= 4; pixel += 4) {
       const std::uint64_t value = PackCalcColors4(pixel, transparent);
       if (value != lastValue) {
@@ -98,6 +99,8 @@ class DimgrobText {
       }
     }
     p_ = p;
+    lastValue_ = lastValue;
+    last_ = last;
     while (pixel != end) waitingPixels_[waiting_++] = *pixel++;
   }
 
@@ -166,6 +169,8 @@ class DimgrobText {
   char* lastBreak_ = nullptr;  // where the last line break was written
   ColorValue waitingPixels_[4] = {};
   int waiting_ = 0;
+  std::uint64_t lastValue_ = 0;  // the last literal's value and digits
+  Hex64Text last_ = Hex64TextOf(0);
 };
 
 }  // namespace

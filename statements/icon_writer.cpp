@@ -62,22 +62,32 @@ EncodedPng EncodeIconPng(const PictureRows& rows) {
   }
 }
 
+namespace {
+
+// "ICON name <hex>;" for the PNG, none for a picture without pixels.
+std::string IconText(const EncodedPng& png, std::string_view name) {
+  const std::string head = "ICON " + std::string(name) + " ";
+  std::string text(head.size() + 2 * png.size + 1, '\0');
+  char* p = text.data();
+  std::memcpy(p, head.data(), head.size());
+  p += head.size();
+  for (std::size_t i = 0; i < png.size; ++i, p += 2) std::memcpy(p, kHexPairs[png.bytes[i]].data(), 2);
+  *p = ';';
+  return text;
+}
+
+}  // namespace
+
 std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor, std::string_view name) {
+  // A PNG cannot have a width or height of 0: a picture without pixels
+  // gets no PNG at all.
+  if (picture.IsEmpty()) return IconText(EncodedPng{}, name);
+  return WriteIconStatement(PictureGridRows(picture, transparentColor), name);
+}
+
+std::string WriteIconStatement(const PictureRows& rows, std::string_view name) {
   try {
-    EncodedPng png;
-    // A PNG cannot have a width or height of 0: a picture without pixels
-    // gets no PNG at all.
-    if (!picture.IsEmpty()) {
-      png = EncodeIconPng(PictureGridRows(picture, transparentColor));
-    }
-    const std::string head = "ICON " + std::string(name) + " ";
-    std::string text(head.size() + 2 * png.size + 1, '\0');
-    char* p = text.data();
-    std::memcpy(p, head.data(), head.size());
-    p += head.size();
-    for (std::size_t i = 0; i < png.size; ++i, p += 2) std::memcpy(p, kHexPairs[png.bytes[i]].data(), 2);
-    *p = ';';
-    return text;
+    return IconText(EncodeIconPng(rows), name);
   } catch (const std::bad_alloc&) {
     throw OutOfResources();
   }

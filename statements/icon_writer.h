@@ -36,6 +36,11 @@ inline constexpr const char* kIconStatementFailed = "The ICON statement could no
 std::string WriteIconStatement(const Picture& picture, ColorValue transparentColor,
                                std::string_view name = kIconName);
 
+// The same from a picture's rows, which have pixels: pixels equal to the
+// rows' transparent colour are written transparent. The sheet's tiles are
+// written this way, straight from the rows of their band.
+std::string WriteIconStatement(const PictureRows& rows, std::string_view name = kIconName);
+
 // The encoder's input for the Picture, four bytes a pixel, as the
 // statement's PNG holds them.
 std::vector<unsigned char> IconRgba(const Picture& picture, ColorValue transparentColor);

@@ -28,6 +28,7 @@
 #include "statements/dimgrob_writer.h"
 #include "statements/icon_writer.h"
 #include "statements/image_files.h"
+#include "statements/tile_statements.h"
 #include "tests/support/address_space_limit.h"
 #include "tests/support/png_chunk.h"
 #include "tests/support/run_program.h"
@@ -319,11 +320,10 @@ TEST_F(ConverterInput, EveryFileGivesWhatTheWholePicturePathGave) {
 // this limit it failed with "Out of memory". A correctness bound, not a
 // timing: skipped where the address sanitizer reserves address space of
 // its own.
-TEST_F(ConverterInput, A4096PictureNeedsItsFileAndLittleMore) {
-  if (!test::kAddressSpaceLimitsWork) GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+// A 4096 x 4096 picture: blocks of 16 x 16 in 200 colours (a small PNG,
+// quick to make), and diagonal bands of transparent pixels.
+Picture Picture4096() {
   constexpr int kSide = 4096;
-  // Blocks of 16 x 16 in 200 colours (a small PNG, quick to make), and
-  // diagonal bands of transparent pixels.
   std::vector<ColorValue> pixels(std::size_t{kSide} * kSide);
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
@@ -334,6 +334,12 @@ TEST_F(ConverterInput, A4096PictureNeedsItsFileAndLittleMore) {
   }
   Picture picture;
   picture.Replace(kSide, kSide, std::move(pixels));
+  return picture;
+}
+
+TEST_F(ConverterInput, A4096PictureNeedsItsFileAndLittleMore) {
+  if (!test::kAddressSpaceLimitsWork) GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+  Picture picture = Picture4096();
   WriteAll(File("big.bmp"), EncodeBmp24(picture));
   WriteAll(File("big.png"), EncodePng(picture));
   const std::string dimgrob = WriteDimgrobStatement("4096", "4096", picture, TransparentMarker).Joined("\n");
@@ -360,6 +366,65 @@ TEST_F(ConverterInput, A4096PictureNeedsItsFileAndLittleMore) {
       EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
       const std::string written = ReadAll(folder / (fs::path(name).stem().string() + ".txt"));
       EXPECT_TRUE(written == expected) << "the statement file differs";
+    }
+  }
+}
+
+// The same sheet cut into tiles with --tile: the converter keeps one row of
+// tiles (16 or 256 rows of the picture) and writes its tiles before it
+// reads on, so the sheet's 65,536 tiles of 16 x 16, or 256 tiles of 256 x
+// 256 each in a file of its own, need no more than the whole picture's
+// statement did: the file and 40 MiB.
+TEST_F(ConverterInput, A4096SheetsTilesNeedItsFileAndLittleMore) {
+  if (!test::kAddressSpaceLimitsWork) GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+  Picture picture = Picture4096();
+  WriteAll(File("big.bmp"), EncodeBmp24(picture));
+  WriteAll(File("big.png"), EncodePng(picture));
+  std::string small;  // every 16 x 16 tile after its comment line
+  TileStatementOptions options;
+  options.lineBreak = "\n";
+  options.skipEmpty = false;
+  options.documentName = "SHEET";
+  WriteTileStatements(picture, {16, 16, 0, 0, 0}, options, [&](std::string_view piece) { small += piece; });
+  std::vector<std::string> large;  // each 256 x 256 tile alone
+  options.kind = TileStatementKind::kIcon;
+  options.commentLines = false;
+  WriteTileStatements(PictureGridRows(picture, TransparentMarker), {256, 256, 0, 0, 0}, options,
+                      [&](const TileText& tile) {
+                        large.emplace_back();
+                        tile.WriteTo([&](std::string_view piece) { large.back() += piece; });
+                      });
+  ASSERT_EQ(large.size(), 256u);
+  picture = Picture();
+
+  const AddressSpace start = StartingAddressSpace();
+  ASSERT_NE(start, 0u) << "the converter does not start with 256 MiB";
+  for (const char* name : {"big.bmp", "big.png"}) {
+    SCOPED_TRACE(name);
+    const AddressSpace limit = start + fs::file_size(File(name)) + (AddressSpace{40} << 20);
+    const Outcome got = Run({"dimgrob", "--tile", "16x16", File(name).string()}, limit);
+    EXPECT_EQ(got.exitCode, 0) << got.err;
+    EXPECT_EQ(got.err, "");
+    // The comment lines name the file as given.
+    std::string expected;
+    const std::string path = File(name).string();
+    for (std::size_t at = 0;;) {
+      const std::size_t next = small.find("SHEET", at);
+      expected.append(small, at, next == std::string::npos ? std::string::npos : next - at);
+      if (next == std::string::npos) break;
+      expected += path;
+      at = next + 5;
+    }
+    EXPECT_EQ(got.out.size(), expected.size());
+    EXPECT_TRUE(got.out == expected) << "the output differs";
+
+    const fs::path folder = File(std::string("tiles-") + name);
+    fs::create_directories(folder);
+    const Outcome toFiles = Run({"icon", "--tile", "256x256", "-o", folder.string(), File(name).string()}, limit);
+    EXPECT_EQ(toFiles.exitCode, 0) << toFiles.err;
+    const std::string stem = fs::path(name).stem().string();
+    for (std::size_t i = 0; i < large.size(); ++i) {
+      EXPECT_TRUE(ReadAll(folder / (stem + "-" + std::to_string(i) + ".txt")) == large[i]) << "tile " << i;
     }
   }
 }

@@ -183,5 +183,107 @@ TEST(TileStatements, NoTileOrARangeOutsideTheTilesFailsBeforeWriting) {
   }
 }
 
+// A picture's rows read once from the top, counting the rows handed out:
+// the converter's source, which it must not read twice or past the last
+// tile.
+class CountedRows final : public PictureRows {
+ public:
+  CountedRows(const Picture& picture, ColorValue transparentColor)
+      : PictureRows(picture.GetWidth(), picture.GetHeight(), transparentColor), grid_(picture, transparentColor) {}
+  void ForEachRow(const RowVisitor& visit) const override {
+    ++readings;
+    grid_.ForEachRow([&](const ColorValue* row) {
+      ++rowsRead;
+      return visit(row);
+    });
+  }
+  mutable int readings = 0;
+  mutable int rowsRead = 0;
+
+ private:
+  PictureGridRows grid_;
+};
+
+// The converter's form: the tiles written from bands of rows as they are
+// read, each with the converter's line break, with or without comment
+// lines, to a visitor that may put each tile anywhere. Each tile's text is
+// the one-picture writer's for that tile cut out; the rows are read once,
+// and not below the last chosen tile.
+TEST(TileStatements, FromRowsEachTileIsItsOwnPicturesStatement) {
+  const Picture sheet = Sheet();
+  const TileGrid grid(kSheetLayout, sheet.GetWidth(), sheet.GetHeight());
+  struct Case {
+    const char* what;
+    TileStatementKind kind;
+    std::string lineBreak;
+    bool comments;
+    bool skipEmpty;
+    std::optional<TileRange> range;
+    std::vector<std::int64_t> tiles;
+    int rowsRead;  // the offset (2), a row of tiles (4), the gap (2), ...
+  };
+  const Case cases[] = {
+      {"LF, comments", TileStatementKind::kDimgrob, "\n", true, false, std::nullopt, {0, 1, 2, 3, 4, 5}, 12},
+      {"no comments, skipping", TileStatementKind::kDimgrob, "\n", false, true, std::nullopt, {0, 2, 3, 4}, 12},
+      {"CR LF, the first row only", TileStatementKind::kDimgrob, "\r\n", true, false, TileRange{1, 2}, {1, 2}, 6},
+      {"ICON, from the second row", TileStatementKind::kIcon, "\n", true, true, TileRange{4, 5}, {4}, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TileStatementOptions options;
+    options.kind = c.kind;
+    options.documentName = "sheet.png";
+    options.lineBreak = c.lineBreak;
+    options.commentLines = c.comments;
+    options.skipEmpty = c.skipEmpty;
+    options.range = c.range;
+    options.transparentColor = 0x123456;  // not the rows' own: not looked at
+    std::vector<std::string> expected;
+    for (const std::int64_t index : c.tiles) {
+      const Picture tile = CopyArea(sheet, *grid.Rect(index));
+      const TileCell cell = *grid.CellOf(index);
+      std::string text;
+      if (c.comments) {
+        text = "// sheet.png tile " + std::to_string(index) + " (row " + std::to_string(cell.row) + ", column " +
+               std::to_string(cell.column) + ")" + c.lineBreak;
+      }
+      text += c.kind == TileStatementKind::kDimgrob
+                  ? WriteDimgrobStatement("5", "4", tile, kClear).Joined(c.lineBreak)
+                  : WriteIconStatement(tile, kClear) + c.lineBreak;
+      expected.push_back(text);
+    }
+
+    const CountedRows rows(sheet, kClear);
+    std::vector<std::int64_t> indices;
+    std::vector<std::string> texts;
+    const TileStatementsWritten counts = WriteTileStatements(rows, kSheetLayout, options, [&](const TileText& tile) {
+      indices.push_back(tile.Index());
+      EXPECT_EQ(tile.Cell(), *grid.CellOf(tile.Index()));
+      texts.emplace_back();
+      tile.WriteTo([&](std::string_view piece) { texts.back() += piece; });
+    });
+    EXPECT_EQ(indices, c.tiles);
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(counts.written, static_cast<std::int64_t>(c.tiles.size()));
+    EXPECT_EQ(rows.readings, 1);
+    EXPECT_EQ(rows.rowsRead, c.rowsRead);
+  }
+}
+
+// The rows' size decides the grid: rows too small for one tile fail before
+// a tile is handed out, with the editor's words.
+TEST(TileStatements, FromRowsWithoutAWholeTileFailsBeforeWriting) {
+  const Picture sheet = Sheet();
+  const CountedRows rows(sheet, kClear);
+  try {
+    WriteTileStatements(rows, {26, 4, 0, 0, 0}, TileStatementOptions{},
+                        [](const TileText&) { ADD_FAILURE() << "a tile was written"; });
+    ADD_FAILURE() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "The picture holds no whole tile of 26 x 4 pixels");
+  }
+  EXPECT_EQ(rows.readings, 0);
+}
+
 }  // namespace
 }  // namespace tessaline
