@@ -31,10 +31,15 @@ def env_for(display, runtime_dir):
 
 
 def start_xvfb():
-    """Starts Xvfb on a display it picks itself; returns (process, display)."""
+    """Starts Xvfb on a display it picks itself; returns (process, display).
+
+    -noreset: by default the server starts itself anew each time its last
+    client goes, and a client connecting meanwhile is turned away, as an
+    editor started right after another one ended (or after a short-lived
+    xdotool) could be."""
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
         stderr=subprocess.DEVNULL)
     os.close(write_end)
