@@ -391,9 +391,9 @@ class PreviewTest : public QObject {
     // A colour 30 % of the way from `below` to `above`, give or take the
     // rounding.
     auto faintly = [](QRgb shown, QRgb below, QRgb above) {
-      auto near = [](int got, int b, int a) { return std::abs(got * 100 - (b * 70 + a * 30)) <= 100; };
-      return near(qRed(shown), qRed(below), qRed(above)) && near(qGreen(shown), qGreen(below), qGreen(above)) &&
-             near(qBlue(shown), qBlue(below), qBlue(above));
+      auto blended = [](int got, int b, int a) { return std::abs(got * 100 - (b * 70 + a * 30)) <= 100; };
+      return blended(qRed(shown), qRed(below), qRed(above)) && blended(qGreen(shown), qGreen(below), qGreen(above)) &&
+             blended(qBlue(shown), qBlue(below), qBlue(above));
     };
     auto at = [this](PixelPoint p) { return Form()->Image1->grab().toImage().pixel(ViewOf(p)); };
     const QRgb purple = qRgb(0x80, 0, 0x80);
