@@ -100,7 +100,7 @@ TEST_F(CliTiles, EachTileIsTheStatementOfThatTileCutOut) {
     for (const Case& c : cases) {
       for (const auto& options : optionSets) {
         SCOPED_TRACE(name + " --tile " + c.tile + " " + options.back());
-        const std::string lineBreak = options[1] == "--crlf" ? "\r\n" : "\n";
+        const std::string lineBreak = options.size() > 1 && options[1] == "--crlf" ? "\r\n" : "\n";
         std::vector<std::string> args = options;
         args.insert(args.end(), {"--tile", c.tile, File(name)});
         const Result r = Run(args);
