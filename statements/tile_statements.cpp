@@ -39,20 +39,6 @@ class BandTileRows final : public PictureRows {
 
 }  // namespace
 
-std::string TileCommentLine(std::string_view documentName, std::int64_t index, const TileCell& cell) {
-  return "// " + OneLine(documentName) + " tile " + std::to_string(index) + " (row " + std::to_string(cell.row) +
-         ", column " + std::to_string(cell.column) + ")";
-}
-
-bool IsEmptyTile(const Picture& picture, const PixelRect& rect, ColorValue transparentColor) {
-  for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
-    const ColorValue* row = picture.Row(y);
-    if (!std::all_of(row + rect.left, row + rect.right, [&](ColorValue c) { return c == transparentColor; }))
-      return false;
-  }
-  return true;
-}
-
 std::optional<std::string> TileStatementsProblem(const TileGrid& grid, const TileStatementOptions& options) {
   const TileLayout& layout = grid.Layout();
   if (grid.Count() == 0)

@@ -69,13 +69,6 @@ struct TileStatementsWritten {
   std::int64_t skipped = 0;  // empty tiles left out
 };
 
-// "// NAME tile N (row R, column C)", without a line break.
-std::string TileCommentLine(std::string_view documentName, std::int64_t index, const TileCell& cell);
-
-// True when every pixel of `rect` (which must lie in the picture) equals
-// `transparentColor`.
-bool IsEmptyTile(const Picture& picture, const PixelRect& rect, ColorValue transparentColor);
-
 // Why the tiles of `grid` cannot be written with `options`, in the user's
 // words; nothing when they can:
 //   "The picture holds no whole tile of 16 x 16 pixels"

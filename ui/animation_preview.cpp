@@ -17,23 +17,12 @@
 #include <cstring>
 
 #include "core/calc_color_view.h"
+#include "core/selection.h"
 #include "ui/checkerboard.h"
 #include "ui/image_view.h"
+#include "ui/qt_color.h"
 
 namespace tessaline {
-namespace {
-
-// Stored pixels have a zero top byte, so only the channels need turning
-// round.
-inline QRgb StoredToQRgb(ColorValue c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
-
-// The rectangle shared by two, empty when none.
-PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
-  return PixelRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                   std::min(a.bottom, b.bottom)};
-}
-
-}  // namespace
 
 PreviewFrame::PreviewFrame(const ImageView* view, QWidget* parent) : QWidget(parent), view_(view) {
   setObjectName(QStringLiteral("PreviewFrame"));
@@ -57,7 +46,7 @@ void PreviewFrame::ShowTile(std::optional<PixelRect> tile, int zoom) {
 
 void PreviewFrame::PixelsChanged(const PixelRect& pixels) {
   if (!tile_) return;
-  const PixelRect shared = Intersection(pixels, *tile_);
+  const PixelRect shared = Intersect(pixels, *tile_);
   if (shared.IsEmpty()) return;
   update((shared.left - tile_->left) * zoom_, (shared.top - tile_->top) * zoom_,
          (shared.right - shared.left) * zoom_, (shared.bottom - shared.top) * zoom_);

@@ -241,6 +241,11 @@ class EditorWindow : public QMainWindow {
   void BuildSelectionCommands();
   void BuildTileCommands();
   void BuildPreviewCommands();
+  // Writes an exported text file at `chosen` whole or not at all, the
+  // statement made a piece at a time by `produce`; a failure names the file
+  // ("hero.txt is read-only", "hero.txt: <reason>"). Throws Failure.
+  static void WriteExportFile(const QString& chosen,
+                              const std::function<void(const std::function<void(std::string_view)>&)>& produce);
   // "  tile 3, row 0, column 3, top left (48, 0)" for the pixel at (x, y)
   // while the tile grid shows; empty otherwise.
   QString TileStatus(std::int32_t x, std::int32_t y) const;

@@ -57,10 +57,6 @@ const QString kIconFilter = QStringLiteral("ICON statement (*.txt)");
 
 std::string FileName(const QString& path) { return NativeFileName(path); }
 
-std::span<const std::uint8_t> Bytes(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 QSettings RecentStore() {
   return QSettings(QString::fromStdString(UserConfigFolder()) + QStringLiteral("/Quorvane/Ostravel/recent-files.ini"),
                    QSettings::IniFormat);
@@ -343,14 +339,22 @@ bool EditorWindow::ExportStatement() {
       // As on the clipboard: CR LF after every line, the last included.
       text = lines.Joined("\r\n");
     }
-    try {
-      WriteFileAtomically(FileName(*chosen), Bytes(text));
-    } catch (const ReadOnlyFile&) {
-      throw Failure(FileName(QFileInfo(*chosen).fileName()) + " is read-only");
-    } catch (const Failure& failure) {
-      throw Failure(FileName(QFileInfo(*chosen).fileName()) + ": " + failure.what());
-    }
+    WriteExportFile(*chosen, [&](const std::function<void(std::string_view)>& put) { put(text); });
   });
+}
+
+void EditorWindow::WriteExportFile(
+    const QString& chosen, const std::function<void(const std::function<void(std::string_view)>&)>& produce) {
+  const std::string name = FileName(QFileInfo(chosen).fileName());
+  try {
+    WriteFileAtomically(FileName(chosen), [&](const AtomicFilePieces& write) {
+      produce([&](std::string_view piece) { write({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()}); });
+    });
+  } catch (const ReadOnlyFile&) {
+    throw Failure(name + " is read-only");
+  } catch (const Failure& failure) {
+    throw Failure(name + ": " + failure.what());
+  }
 }
 
 QStringList EditorWindow::RecentFiles() const {

@@ -14,12 +14,10 @@
 #include <string>
 
 #include "core/failure.h"
-#include "platform/atomic_file.h"
 #include "statements/tile_statements.h"
 #include "ui/animation_preview.h"
 #include "ui/editor_window.h"
 #include "ui/failure_report.h"
-#include "ui/file_names.h"
 #include "ui/image_view.h"
 #include "ui/main_window.h"
 #include "ui/status_text.h"
@@ -141,19 +139,9 @@ bool EditorWindow::ExportTiles() {
   options.iconName = form_->Names.icon.toStdString();
   TileStatementsWritten written;
   const bool done = RunGuarded([&] {
-    const std::string path = NativeFileName(*chosen);
-    const std::string name = NativeFileName(QFileInfo(*chosen).fileName());
-    try {
-      WriteFileAtomically(path, [&](const AtomicFilePieces& write) {
-        written = WriteTileStatements(picture, layout, options, [&](std::string_view piece) {
-          write({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
-        });
-      });
-    } catch (const ReadOnlyFile&) {
-      throw Failure(name + " is read-only");
-    } catch (const Failure& failure) {
-      throw Failure(name + ": " + failure.what());
-    }
+    WriteExportFile(*chosen, [&](const std::function<void(std::string_view)>& put) {
+      written = WriteTileStatements(picture, layout, options, put);
+    });
   });
   if (!done) return false;
   QString note = written.written == 1 ? tr("Exported 1 tile") : tr("Exported %1 tiles").arg(written.written);

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/calc_color_view.h"
+#include "core/selection.h"
 #include "ui/checkerboard.h"
+#include "ui/qt_color.h"
 #include "ui/view_mapping.h"
 
 namespace tessaline {
@@ -18,10 +20,6 @@ namespace {
 // Screen rows drawn per strip: bounds the buffer by the view's visible width
 // whatever the exposed height.
 constexpr int kStripRows = 64;
-
-// Stored pixels have a zero top byte (the Picture resolves system colours
-// on the way in), so only the channels need turning round.
-inline QRgb StoredToQRgb(ColorValue c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 constexpr QRgb kGridColor = 0xFF808080u;
 // The grid shows where a picture pixel takes this many screen pixels.
@@ -127,9 +125,7 @@ void ImageView::FlushChanges() {
     if (const std::optional<OnionArea> onion = Onion()) {
       const PixelRect& t = onion->tile;
       const PixelRect previous{t.left + onion->dx, t.top + onion->dy, t.right + onion->dx, t.bottom + onion->dy};
-      if (pending_.left < previous.right && pending_.right > previous.left && pending_.top < previous.bottom &&
-          pending_.bottom > previous.top)
-        update(ViewRectOf(t));
+      if (!Intersect(pending_, previous).IsEmpty()) update(ViewRectOf(t));
     }
   }
   const bool any = pendingAll_ || !pending_.IsEmpty();

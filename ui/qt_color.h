@@ -21,4 +21,9 @@ inline QRgb ToQRgb(ColorValue value) {
 
 inline QColor ToQColor(ColorValue value) { return QColor::fromRgb(ToQRgb(value)); }
 
+// The same for a pixel as the Picture stores it, in the views' drawing
+// loops: stored pixels have a zero top byte (the Picture resolves system
+// colours on the way in), so only the channels need turning round.
+inline QRgb StoredToQRgb(ColorValue c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
+
 }  // namespace tessaline
