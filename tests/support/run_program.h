@@ -36,11 +36,10 @@ inline std::wstring QuoteArgument(const std::wstring& arg) {
   return quoted + L"\"";
 }
 
-// Runs `program` with `args` and the three standard streams on the files;
-// its exit code, or -1 when it could not be started.
-inline int RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& in, const std::filesystem::path& out,
-                      const std::filesystem::path& err) {
+// One run of `program`; its exit code, or -1 when it could not be started.
+inline int RunProgramOnce(const std::string& program, const std::vector<std::string>& args,
+                          const std::filesystem::path& in, const std::filesystem::path& out,
+                          const std::filesystem::path& err) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const auto open = [&](const std::filesystem::path& path, bool write) {
     return ::CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -67,6 +66,18 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
   return exitCode;
 }
 
+// Runs `program` with `args` and the three standard streams on the files;
+// its exit code, or -1 when it could not be started. Under wine a start
+// now and then fails, or the process ends before it began with exit code
+// -1 and no output (a program of ours never ends so: a crash has an NTSTATUS
+// code); such a run is tried again, twice at most.
+inline int RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& in, const std::filesystem::path& out,
+                      const std::filesystem::path& err) {
+  int exitCode = -1;
+  for (int attempt = 0; attempt < 3 && exitCode == -1; ++attempt) exitCode = RunProgramOnce(program, args, in, out, err);
+  return exitCode;
+}
 
 }  // namespace tessaline::test
 
