@@ -10,6 +10,7 @@
 
 #include "platform/wide_text.h"
 #else
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -75,6 +76,8 @@ void SetBinaryStandardStreams() {
   ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
+void FailWritesPastFileSizeLimit() {}  // Windows has no such limit on a process
+
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -120,6 +123,8 @@ int WriteStandardOutput(std::string_view bytes) {
 }
 
 void SetBinaryStandardStreams() {}
+
+void FailWritesPastFileSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 

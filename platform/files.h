@@ -53,6 +53,12 @@ int WriteStandardOutput(std::string_view bytes);
 // another one.
 void SetBinaryStandardStreams();
 
+// A write that would take a file past the process's size limit (ulimit -f)
+// then fails with EFBIG, "File too large", like a full disk, instead of
+// ending the program with SIGXFSZ: the caller reports it, removes its
+// temporary file and goes on. Called once at start by each program.
+void FailWritesPastFileSizeLimit();
+
 // The program's arguments as UTF-8: on Windows read again from the wide
 // command line, which holds every name whole; elsewhere argv as it is.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);

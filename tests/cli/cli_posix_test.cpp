@@ -245,6 +245,49 @@ TEST_F(Cli, AnInterruptedWriteLeavesNothingBehind) {
   }
 }
 
+// Under a file-size limit (ulimit -f) a write that reaches it fails like a
+// full disk: the converter says "File too large" and ends with 1, rather
+// than being ended by the limit's signal, and leaves no temporary file; the
+// output file stays as it was.
+TEST_F(Cli, AFileSizeLimitFailsTheWriteAndLeavesNoTemporaryFile) {
+  // 128 x 128 pixels of noise: a PNG, and a 64 x 64 tile's statement, of
+  // well over 16 KiB.
+  std::vector<ColorValue> pixels(std::size_t{128} * 128);
+  std::uint32_t noise = 7;
+  for (ColorValue& c : pixels) {
+    noise = noise * 1664525u + 1013904223u;
+    c = (noise >> 8) & kRgbMask;
+  }
+  Picture picture;
+  picture.Replace(128, 128, std::move(pixels));
+  WriteAll(File("noise.bmp"), AsString(EncodeBmp24(picture)));
+  const Result icon = Run({"icon", File("noise.bmp")});
+  ASSERT_EQ(icon.exitCode, 0) << icon.err;
+  WriteAll(File("icon.txt"), icon.out);
+  fs::create_directories(File("tiles"));
+  WriteAll(File("out.png"), "old");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string failed;  // what the message names
+  };
+  const Case cases[] = {
+      {{"image", "-o", File("out.png"), File("icon.txt")}, File("out.png")},
+      {{"dimgrob", "--tile", "64x64", "-o", File("tiles"), File("noise.bmp")}, File("tiles/noise-0.txt")},
+      {{"dimgrob", File("noise.bmp")}, "standard output"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const Result r = RunAfter("ulimit -f 16; ", c.args);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "tessaline-cli: " + c.failed + ": File too large\n");
+  }
+  EXPECT_EQ(ReadAll(File("out.png")), "old");
+  for (const fs::path& folder : {dir_, fs::path(File("tiles"))})
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".tsl-")) << "temporary file left";
+}
+
 // Standard output that cannot be written ends the batch with one line about
 // it, not one line for every input.
 TEST_F(CliBatch, AFullStandardOutputIsReportedOnce) {

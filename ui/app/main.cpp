@@ -6,11 +6,15 @@
 #include <QIcon>
 #include <QTimer>
 
+#include "platform/files.h"
 #include "platform/start_arguments.h"
 #include "ui/editor_window.h"
 #include "ui/failure_report.h"
 
 int main(int argc, char* argv[]) {
+  // A file-size limit fails the recovery file's or a save's write, which
+  // the window reports, rather than ending the editor with the work.
+  tessaline::FailWritesPastFileSizeLimit();
   std::vector<char*> arguments = tessaline::StartArguments(
       argc, argv, tessaline::RunningUnderWine(), qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
   // The toolkit takes its own options out of the list and the count.
