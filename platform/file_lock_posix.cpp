@@ -21,8 +21,14 @@ std::optional<FileLock> FileLock::TryTake(const std::string& path) {
   // writer. A lock file the user may only read can still be locked.
   constexpr int kFlags = O_CREAT | O_CLOEXEC | O_NONBLOCK;
   int fd = ::open(path.c_str(), O_RDWR | kFlags, 0666);
-  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw Failure(std::strerror(errno));
+  if (fd < 0) {
+    // The first open's reason is the one to tell: in a folder the user may
+    // not write, the read-only open finds no file to open ("No such file or
+    // directory") where the truth is "Permission denied".
+    const int error = errno;
+    if (error == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw Failure(std::strerror(error));
+  }
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FileLock(fd);
     const int error = errno;

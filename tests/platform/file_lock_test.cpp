@@ -115,6 +115,43 @@ TEST_F(FileLockTest, GoesWithTheProcessThatHeldIt) {
   EXPECT_TRUE(fs::exists(path));
   EXPECT_TRUE(FileLock::TryTake(path).has_value());
 }
+
+// A lock file that cannot be made in a folder the user may not write says
+// why: "Permission denied", the reason of the open that tried to make it.
+// Root may write anywhere, so the look is taken by a child process that
+// runs as nobody.
+TEST_F(FileLockTest, AReadOnlyFolderSaysPermissionDenied) {
+  fs::create_directories(folder_ / "locked");
+  fs::permissions(folder_ / "locked", fs::perms(0555));
+  fs::permissions(folder_, fs::perms(0755));
+  const std::string path = Path("locked/recovery-c.tsr.lock");
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(said[0]);
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+    std::string reason = "locked";
+    try {
+      FileLock::TryTake(path);
+    } catch (const Failure& failure) {
+      reason = failure.what();
+    }
+    (void)!::write(said[1], reason.data(), reason.size());
+    ::_exit(0);
+  }
+  ::close(said[1]);
+  std::string reason;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) reason.append(buffer, static_cast<std::size_t>(n));
+  ::close(said[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no user id to run as";
+  EXPECT_EQ(reason, "Permission denied");
+  EXPECT_FALSE(fs::exists(path));
+}
 #endif
 
 }  // namespace
