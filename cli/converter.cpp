@@ -615,7 +615,13 @@ void Tiles(const Options& options, const std::string& path, const TileVisitor& v
   tileOptions.lineBreak = LineBreak(options);
   // A file of its own names the tile already.
   tileOptions.commentLines = !options.output;
-  WriteTileStatements(*image.rows, layout, tileOptions, visit);
+  const TileStatementsWritten done = WriteTileStatements(*image.rows, layout, tileOptions, visit);
+  // Nothing on standard output and no file is no sign of success on its own:
+  // say why there is nothing.
+  if (done.written == 0 && done.skipped > 0) {
+    const std::string count = done.skipped == 1 ? "the only tile is" : "all " + std::to_string(done.skipped) + " tiles are";
+    PrintError(DisplayName(path), count + " empty; no tile was written");
+  }
 }
 
 // The tiles' text for standard output, gathered into pieces of a useful

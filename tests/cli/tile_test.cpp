@@ -143,6 +143,31 @@ TEST_F(CliTiles, SkipEmptyAndSeveralSheets) {
             ExpectedTiles(black, Format::Bmp, layout, File("b.bmp"), notFour, {"icon", "--transparent", "#000000"}, "\n"));
 }
 
+// A sheet whose tiles are all empty gives no statement; the converter says
+// so rather than end in silence, and still ends well (nothing went wrong).
+TEST_F(CliTiles, SkipEmptyWithEveryTileEmptySaysSo) {
+  Picture clear;
+  clear.Replace(8, 3, std::vector<ColorValue>(24, TransparentMarker));
+  WriteAll(File("clear.png"), FileBytes(clear, Format::Png));
+  fs::create_directories(File("out"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"dimgrob", "--tile", "4x3", "--skip-empty", File("clear.png")}, "all 2 tiles are empty"},
+      {{"icon", "--tile", "8x3", "--skip-empty", "-o", File("out"), File("clear.png")}, "the only tile is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tessaline-cli: " + File("clear.png").string() + ": " + c.said + "; no tile was written\n");
+  }
+  EXPECT_TRUE(fs::is_empty(File("out")));
+}
+
 // The tiles' comment lines name the file as the batch's comment lines do:
 // escaped, so that a line break in a name cannot end the line early, and
 // standard input as <stdin>.
