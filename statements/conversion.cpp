@@ -71,7 +71,21 @@ void WriteConverterDimgrob(const PictureRows& rows, std::string_view lineBreak, 
                           kDimgrobPiece, graphic);
 }
 
-void WriteConverterIcon(const EncodedPng& png, std::string_view name, const StatementSink& out) {
+std::size_t IconStatementLength(const EncodedPng& png, std::string_view name, std::string_view end) {
+  return std::string_view("ICON ").size() + name.size() + 1 + 2 * png.size + end.size();
+}
+
+void CheckIconStatementLength(const EncodedPng& png, std::string_view name, std::int64_t width, std::int64_t height,
+                              std::size_t longest) {
+  const std::size_t length = IconStatementLength(png, name);
+  if (length <= longest) return;
+  throw Failure("The ICON statement of this " + std::to_string(width) + " x " + std::to_string(height) +
+                " picture would be " + std::to_string(length) + " characters long; the longest text here is " +
+                std::to_string(longest));
+}
+
+void WriteConverterIcon(const EncodedPng& png, std::string_view name, const StatementSink& out,
+                        std::string_view end) {
   constexpr std::size_t kChunk = 1 << 20;
   std::string buffer = "ICON ";
   buffer.append(name).append(" ");
@@ -83,7 +97,7 @@ void WriteConverterIcon(const EncodedPng& png, std::string_view name, const Stat
       buffer.clear();
     }
   }
-  buffer += ";\n";
+  buffer.append(end);
   out(buffer);
 }
 

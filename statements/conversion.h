@@ -64,7 +64,23 @@ void WriteConverterDimgrob(const PictureRows& rows, std::string_view lineBreak, 
 // The ICON statement of an encoded PNG (EncodeIconPng), ended by ";" and a
 // line feed, handed to `out` in pieces of about two megabytes: never as one
 // text twice the PNG's size.
-void WriteConverterIcon(const EncodedPng& png, std::string_view name, const StatementSink& out);
+// `end` closes the statement: the editor's own ICON statement ends in ";"
+// alone.
+void WriteConverterIcon(const EncodedPng& png, std::string_view name, const StatementSink& out,
+                        std::string_view end = ";\n");
+
+// The length of that statement in characters, `end` included.
+std::size_t IconStatementLength(const EncodedPng& png, std::string_view name, std::string_view end = ";\n");
+
+// Throws Failure when the ICON statement of the width x height picture
+// whose PNG is `png` would be longer than `longest` characters, before any
+// of it is made:
+//   "The ICON statement of this 8192 x 8192 picture would be 537001234
+//   characters long; the longest text here is 536870888"
+// A browser holds no longer string, and would fail with its own words far
+// into the work.
+void CheckIconStatementLength(const EncodedPng& png, std::string_view name, std::int64_t width, std::int64_t height,
+                              std::size_t longest);
 
 // The picture of a DIMGROB_P or ICON statement, read as the editor's "Get
 // Picture From Text" reads it (pixels read as transparent take

@@ -17,11 +17,13 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/failure.h"
+#include "core/picture_rows.h"
 #include "statements/conversion.h"
 #include "statements/icon_writer.h"
 #include "statements/image_files.h"
@@ -92,6 +94,12 @@ void CheckIconName(std::string_view name) {
   }
 }
 
+// The longest string the page's browser holds: V8's bound on 64-bit
+// systems, the smallest of the browsers'. An ICON statement of an 8192 x
+// 8192 picture that compresses badly is longer, and would end in "Invalid
+// string length" once the whole PNG was made and written out.
+constexpr std::size_t kLongestPageText = (std::size_t{1} << 29) - 24;
+
 ImageFormat FormatOf(int format) { return format == 1 ? ImageFormat::Bmp : ImageFormat::Png; }
 
 }  // namespace
@@ -118,10 +126,15 @@ EMSCRIPTEN_KEEPALIVE int tl_icon(const std::uint8_t* data, std::size_t size, con
     const ColorValue bmpTransparent = TransparentOption(transparent);
     CheckIconName(name);
     EncodedPng png;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
     {
       const std::unique_ptr<PictureRows> rows = OpenConverterRows(Bytes(data, size), bmpTransparent);
+      width = rows->Width();
+      height = rows->Height();
       png = EncodeIconPng(*rows);
     }
+    CheckIconStatementLength(png, name, width, height, kLongestPageText);
     WriteConverterIcon(png, name, SendPiece);
   });
 }
@@ -260,7 +273,18 @@ EMSCRIPTEN_KEEPALIVE int tl_picture_dimgrob(const WebPicture* p, int crlf, const
 EMSCRIPTEN_KEEPALIVE int tl_picture_icon(const WebPicture* p, const char* name) {
   return Guarded([&] {
     CheckIconName(name);
-    SendPiece(WriteIconStatement(p->Get(), p->TransparentColor(), name));
+    // As WriteIconStatement writes it, in pieces, once it is known to fit.
+    const Picture& picture = p->Get();
+    EncodedPng png;
+    if (!picture.IsEmpty()) {
+      try {
+        png = EncodeIconPng(PictureGridRows(picture, p->TransparentColor()));
+      } catch (const std::bad_alloc&) {
+        throw OutOfResources();
+      }
+    }
+    CheckIconStatementLength(png, name, picture.GetWidth(), picture.GetHeight(), kLongestPageText);
+    WriteConverterIcon(png, name, SendPiece, ";");
   });
 }
 

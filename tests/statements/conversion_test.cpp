@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <string>
@@ -64,6 +66,37 @@ TEST(ConversionFailureText, NamesTheSizeAndMemory) {
             "The picture is 9000 x 20 pixels; the largest is 8192 x 8192");
   EXPECT_EQ(ConversionFailureText(std::bad_alloc()), "Out of memory");
   EXPECT_EQ(ConversionFailureText(Failure("The file is empty")), "The file is empty");
+}
+
+// The ICON statement's length is known once its PNG is: a statement that
+// would be longer than the page can hold is refused with the picture's size
+// and both lengths before any of its text is made; the pieces written for
+// one that fits add up to that length, with the editor's ";" or the
+// converter's ";\n" at the end.
+TEST(IconStatementLength, RefusesWhatWouldBeTooLongBeforeWritingIt) {
+  const Picture picture = Sample(kRed, TransparentMarker);
+  const ImageFileBytes file = MakeImageFile(picture, ImageFormat::Png);
+  EncodedPng png;
+  png.size = file.Span().size();
+  png.bytes.reset(static_cast<unsigned char*>(std::malloc(png.size)));
+  std::copy(file.Span().begin(), file.Span().end(), png.bytes.get());
+  for (const std::string_view end : {std::string_view(";\n"), std::string_view(";")}) {
+    std::string text;
+    WriteConverterIcon(png, "hero", [&](std::string_view piece) { text.append(piece); }, end);
+    EXPECT_EQ(text.size(), IconStatementLength(png, "hero", end));
+    EXPECT_TRUE(text.starts_with("ICON hero 89504E47"));
+    EXPECT_TRUE(text.ends_with(std::string("AE426082") + std::string(end)));
+  }
+  const std::size_t length = IconStatementLength(png, "hero");
+  EXPECT_NO_THROW(CheckIconStatementLength(png, "hero", 3, 2, length));
+  try {
+    CheckIconStatementLength(png, "hero", 3, 2, length - 1);
+    ADD_FAILURE() << "a statement one character too long was let through";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "The ICON statement of this 3 x 2 picture would be " +
+                                               std::to_string(length) + " characters long; the longest text here is " +
+                                               std::to_string(length - 1));
+  }
 }
 
 TEST(ConverterOptions, ColoursAndIconNames) {
