@@ -129,7 +129,7 @@ EditorSettings ReadEditorSettings(const SettingsStore& store) {
   return settings;
 }
 
-void WriteEditorSettings(SettingsStore& store, const EditorSettings& settings) {
+std::vector<SettingsValue> EditorSettingsValues(const EditorSettings& settings) {
   std::vector<SettingsValue> values = {
       {kViewSection, "zoom", std::to_string(settings.zoom)},
       {kViewSection, "grid", settings.grid ? "1" : "0"},
@@ -157,8 +157,12 @@ void WriteEditorSettings(SettingsStore& store, const EditorSettings& settings) {
     const std::string& folder = settings.folders[i];
     values.push_back({kFoldersSection, kFolderNames[i], FitsOnALine(folder) ? folder : std::string()});
   }
+  return values;
+}
+
+void WriteEditorSettings(SettingsStore& store, const EditorSettings& settings) {
   // One save: the file is written once however many values it takes.
-  store.WriteStrings(values);
+  store.WriteStrings(EditorSettingsValues(settings));
 }
 
 }  // namespace tessaline

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/frame_sequence.h"
 #include "core/tile_grid.h"
@@ -92,5 +93,8 @@ EditorSettings ReadEditorSettings(const SettingsStore& store);
 // store's writes throw, at the first that fails. A folder whose name has a
 // line break, which a settings line cannot hold, is stored as none.
 void WriteEditorSettings(SettingsStore& store, const EditorSettings& settings);
+
+// The values WriteEditorSettings stores, as it stores them.
+std::vector<SettingsValue> EditorSettingsValues(const EditorSettings& settings);
 
 }  // namespace tessaline

@@ -1,7 +1,10 @@
 #include "statements/image_files.h"
 
+#include <algorithm>
 #include <bitset>
+#include <cctype>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -33,6 +36,20 @@ void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 bool LooksLikePng(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= sizeof kPngSignature &&
          std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
+}
+
+bool IsSavablePictureFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::string suffix = path.extension().string();
+  std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (suffix != ".png" && suffix != ".bmp") return false;
+  std::ifstream file(path, std::ios::binary);
+  std::uint8_t head[sizeof kPngSignature] = {};
+  file.read(reinterpret_cast<char*>(head), sizeof head);
+  const std::span<const std::uint8_t> read(head, static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  return suffix == ".png" ? LooksLikePng(read) : read.size() >= 2 && read[0] == 'B' && read[1] == 'M';
 }
 
 namespace {

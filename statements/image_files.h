@@ -27,6 +27,11 @@ struct InputImage {
 
 bool LooksLikePng(std::span<const std::uint8_t> bytes);
 
+// Whether `path` names a picture file the editor saves to: a regular file
+// named .png or .bmp (in any case) that begins as such a file does. A
+// document's file as a recovery file remembers it is only trusted so far.
+bool IsSavablePictureFile(const std::filesystem::path& path);
+
 // A PNG: pixels with alpha below 128 are transparent, all others keep their
 // colour; the transparent colour is then one that no other pixel has. Any
 // other content is read as a BMP, where pixels of `bmpTransparent` are the

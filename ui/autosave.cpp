@@ -30,10 +30,9 @@ QString RunId() {
 
 }  // namespace
 
-Autosave::Autosave(Snapshot snapshot, Pixels pixels, QObject* parent)
+Autosave::Autosave(Snapshot snapshot, QObject* parent)
     : QObject(parent),
       snapshot_(std::move(snapshot)),
-      pixels_(std::move(pixels)),
       folder_(Folder()),
       path_(folder_ + QStringLiteral("/recovery-") + RunId() + QStringLiteral(".tsr")) {
   timer_.setSingleShot(true);
@@ -84,9 +83,8 @@ void Autosave::OnTimer() {
 
 void Autosave::TakeSnapshot() {
   const auto start = std::chrono::steady_clock::now();
-  SharedPixels pixels = pixels_();
   RecoveryState state;
-  snapshot_(state);
+  SharedPixels pixels = snapshot_(state);
   lastSnapshot_ = std::chrono::steady_clock::now() - start;
   busy_ = true;
   Post(Job{Job::kWrite, std::move(state), std::move(pixels)});

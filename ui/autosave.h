@@ -45,14 +45,13 @@ class Autosave : public QObject {
   Q_OBJECT
 
  public:
-  // Fills the state but for its pixels.
-  using Snapshot = std::function<void(RecoveryState& into)>;
   // The pixels, width x height of them (or none), which nothing changes
   // while they are held.
   using SharedPixels = std::shared_ptr<const std::vector<ColorValue>>;
-  using Pixels = std::function<SharedPixels()>;
+  // Fills the state but for its pixels, and gives those.
+  using Snapshot = std::function<SharedPixels(RecoveryState& into)>;
 
-  Autosave(Snapshot snapshot, Pixels pixels, QObject* parent = nullptr);
+  explicit Autosave(Snapshot snapshot, QObject* parent = nullptr);
   ~Autosave() override;
 
   static QString Folder();
@@ -117,7 +116,6 @@ class Autosave : public QObject {
   void HoldLock();
 
   Snapshot snapshot_;
-  Pixels pixels_;
   QString folder_;
   QString path_;
   // Only the background thread touches it, until it has ended.

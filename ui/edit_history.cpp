@@ -225,6 +225,19 @@ void EditHistory::RevertOpenStep(std::int32_t width, std::int32_t height) {
   recorder_->Finish(picture).UndoToSize(picture, width, height);
 }
 
+std::optional<EditHistory::RunStart> EditHistory::OpenSizeRunStart() const {
+  if (open_ == nullptr || (open_->Merge() != kWidthBoxMerge && open_->Merge() != kHeightBoxMerge) ||
+      stack_.index() != stack_.count() || stack_.count() == 0 || stack_.command(stack_.count() - 1) != open_) {
+    return std::nullopt;
+  }
+  RunStart start{editor_.GetPicture(), open_->WidthText(true), open_->HeightText(true)};
+  // A copy of its own: the live picture's recorder and view hear nothing.
+  start.picture.SetChangeRecorder(nullptr);
+  start.picture.SetChangeListener(nullptr);
+  open_->Edit().Undo(start.picture);
+  return start;
+}
+
 void EditHistory::EndMerge(int merge) {
   if (depth_ > 0) {
     // Within a step (a focus change while a handler runs): the step ends

@@ -27,8 +27,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "core/picture.h"
 #include "statements/editor_state.h"
 
 class QAction;
@@ -84,6 +86,18 @@ class EditHistory : public QObject {
   // through "8" on its way to "8000" grows no 8192 x 8192 grid back between
   // its keys, only the size the next key asks for.
   void RevertOpenStep(std::int32_t width, std::int32_t height);
+
+  // Where a size box's typing run between its keys started from: the
+  // picture and the boxes' texts that undoing the run would give back.
+  // Nothing when no such run is open. The picture shares the live grid
+  // until the run's changes are taken back in it, so it costs at most one
+  // copy, and only while a run is open.
+  struct RunStart {
+    Picture picture;
+    QString widthText;
+    QString heightText;
+  };
+  std::optional<RunStart> OpenSizeRunStart() const;
 
   // Ends the merging of steps with key `merge`: the next change starts a
   // step of its own. Other keys' merging goes on.

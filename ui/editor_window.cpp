@@ -15,6 +15,8 @@
 
 #include <QDockWidget>
 
+#include "core/int_text.h"
+#include "core/recovery_file.h"
 #include "ui/animation_preview.h"
 #include "ui/autosave.h"
 #include "ui/edit_history.h"
@@ -66,23 +68,11 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
     field->installEventFilter(priority);
   ApplySettings();
   form_->WriteWindowSettings = [this](SettingsStore& store) { WriteEditorSettings(store, CollectSettings()); };
-  // The swatches' colour dialog remembers whether it snaps, with the view.
-  form_->ColorDialog1 = [this](ColorValue initial, QWidget* parent) {
-    return PickColorForCalculator(initial, parent, settings_.snapToCalculatorColors);
-  };
+  // The swatches' colour dialog remembers whether it snaps, with the view;
+  // both are stored soon after they change.
+  KeepSettingsWhileRunning();
 
-  autosave_ = new Autosave(
-      [this](RecoveryState& into) {
-        const Picture& picture = form_->GetPicture();
-        into.widthText = form_->WidthText();
-        into.heightText = form_->HeightText();
-        into.documentName = displayName_.toStdString();
-        into.documentPath = filePath_.toStdString();
-        into.width = picture.GetWidth();
-        into.height = picture.GetHeight();
-        into.brush = picture.BrushColor();
-      },
-      [this] { return form_->GetPicture().SharedPixels(); }, this);
+  autosave_ = new Autosave([this](RecoveryState& into) { return RecoverySnapshot(into); }, this);
   // A recovery file that cannot be written (a full disk, a state folder
   // that cannot be made) must not leave the user believing the work safe.
   connect(autosave_, &Autosave::WriteFailed, this, &EditorWindow::ShowAutosaveFailure);
@@ -91,14 +81,12 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   QUndoStack* stack = form_->History->Stack();
   connect(stack, &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
   // Every completed step, undo and redo: a recovery file a little later,
-  // unless the document is saved as it stands.
-  connect(form_->History, &EditHistory::Changed, this, [this] {
-    if (IsModified()) {
-      autosave_->Schedule();
-    } else {
-      autosave_->Remove();
-    }
-  });
+  // unless the document is saved as it stands. A step undone or redone
+  // tells of itself before the stack has moved to it, so the stack's own
+  // moves decide too: the last word is always the state the stack is in.
+  connect(form_->History, &EditHistory::Changed, this, &EditorWindow::ProtectUnsavedWork);
+  connect(stack, &QUndoStack::indexChanged, this, &EditorWindow::ProtectUnsavedWork);
+  connect(stack, &QUndoStack::cleanChanged, this, &EditorWindow::ProtectUnsavedWork);
   StartDocument(QString(), tr("Untitled"));
 }
 
@@ -147,6 +135,47 @@ EditorSettings EditorWindow::CollectSettings() const {
   const QByteArray state = saveState();
   settings.state.assign(state.constData(), static_cast<std::size_t>(state.size()));
   return settings;
+}
+
+void EditorWindow::ProtectUnsavedWork() {
+  if (IsModified()) {
+    autosave_->Schedule();
+  } else {
+    autosave_->Remove();
+  }
+}
+
+namespace {
+
+// A size box's text as the recovery file keeps it: as typed when it gives
+// the picture's side, else that side in digits. A text the picture could
+// not take ("99999999", "abc") or one a failed change left behind is never
+// stored as the picture's size.
+std::string SizeTextOf(const QString& text, std::int32_t side) {
+  const std::string typed = text.toStdString();
+  const auto value = TextToInt(typed);
+  return value && *value == side ? typed : std::to_string(side);
+}
+
+}  // namespace
+
+Autosave::SharedPixels EditorWindow::RecoverySnapshot(RecoveryState& into) const {
+  const Picture& live = form_->GetPicture();
+  // Between the keys of a size box's typing run the picture has a size of
+  // the moment ("1" on the way to "12" keeps one column): the run's start
+  // is kept instead, which is what the run gives back when it is undone.
+  std::optional<EditHistory::RunStart> run = form_->History->OpenSizeRunStart();
+  const Picture& picture = run ? run->picture : live;
+  const QString widthText = run ? run->widthText : form_->Edit2->text();
+  const QString heightText = run ? run->heightText : form_->Edit1->text();
+  into.widthText = SizeTextOf(widthText, picture.GetWidth());
+  into.heightText = SizeTextOf(heightText, picture.GetHeight());
+  into.documentName = displayName_.toStdString();
+  into.documentPath = filePath_.toStdString();
+  into.width = picture.GetWidth();
+  into.height = picture.GetHeight();
+  into.brush = live.BrushColor();
+  return picture.SharedPixels();
 }
 
 bool EditorWindow::IsModified() const { return !form_->History->Stack()->isClean(); }

@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,7 @@
 
 #include "core/recovery_file.h"
 #include "platform/editor_settings.h"
+#include "platform/settings_writeback.h"
 #include "ui/canvas_size_dialog.h"
 #include "ui/scale_dialog.h"
 #include "ui/statement_options.h"
@@ -47,6 +49,7 @@ class QDateTime;
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QTimer;
 
 namespace tessaline {
 
@@ -224,6 +227,9 @@ class EditorWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   // Ctrl+wheel over the picture zooms about the pixel under the cursor.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The window's place and size are settings kept while it runs.
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   // Dropped files are always taken as a copy: a move would have the file
   // manager delete them.
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -275,6 +281,11 @@ class EditorWindow : public QMainWindow {
   // The autosave's failure once per run of failures, and the status bar's
   // warning until a write succeeds again.
   void ShowAutosaveFailure(const QString& reason);
+  // A recovery file soon when the document differs from its saved state,
+  // none when it does not.
+  void ProtectUnsavedWork();
+  // What the recovery file keeps of the window now (Autosave::Snapshot).
+  std::shared_ptr<const std::vector<ColorValue>> RecoverySnapshot(RecoveryState& into) const;
   void ShowAutosaveSuccess();
   void OpenImage(const QString& path);
   void OpenStatement(const QString& path);
@@ -284,6 +295,17 @@ class EditorWindow : public QMainWindow {
   // handed to Form1's store at close.
   void ApplySettings();
   EditorSettings CollectSettings() const;
+  // Settings are kept while the editor runs, not only at close: a little
+  // after any of them changes, those that did go to the store
+  // (editor_window_settings.cpp).
+  void KeepSettingsWhileRunning();
+  void ScheduleSettingsSave();
+  void SaveChangedSettings();
+  // For the event filter: true for the tool bar and the preview's dock,
+  // whose moves and showing are settings too.
+  bool KeepsLayoutOf(QObject* watched, QEvent* event);
+  // The swatch colours and the window's settings as the store keeps them.
+  std::vector<SettingsValue> SettingsValues() const;
   // The tool actions by the names the settings use.
   std::vector<std::pair<std::string_view, QAction*>> ToolActions() const;
 
@@ -291,6 +313,8 @@ class EditorWindow : public QMainWindow {
   // As read at start; the folders change as the dialogs are accepted.
   EditorSettings settings_;
   Autosave* autosave_ = nullptr;
+  QTimer* settingsTimer_ = nullptr;
+  SettingsWriteback settingsWriteback_;
   QString filePath_;
   QString displayName_;
   QMenu* recentMenu_ = nullptr;

@@ -140,6 +140,7 @@ QString EditorWindow::StartFolder(DialogKind kind) const {
 
 void EditorWindow::RememberFolder(DialogKind kind, const QString& path) {
   settings_.Folder(kind) = QFileInfo(path).absolutePath().toStdString();
+  ScheduleSettingsSave();
 }
 
 void EditorWindow::BuildFileMenu() {
@@ -458,7 +459,19 @@ void EditorWindow::Restore(RecoveryState state) {
     form_->SetHeightText(state.heightText);
   }
   form_->TrackBar1Change();
-  StartDocument(QString::fromStdString(state.documentPath), QString::fromStdString(state.documentName));
+  // The file the document came from, as the recovery file remembers it, is
+  // only taken while it names a picture file there is: Save would write
+  // over whatever it names, under a title that may say another name. Kept,
+  // the title names that file; otherwise Save asks for a name.
+  QString path = QString::fromStdString(state.documentPath);
+  QString name = QString::fromStdString(state.documentName);
+  if (QDir::isAbsolutePath(path) && IsSavablePictureFile(NativeFilePath(path))) {
+    name = QFileInfo(path).fileName();
+  } else {
+    path.clear();
+  }
+  if (name.isEmpty()) name = tr("Untitled");
+  StartDocument(path, name);
   // Restored, the picture is unsaved work again.
   form_->History->Stack()->resetClean();
   UpdateTitle();

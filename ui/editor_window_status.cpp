@@ -151,6 +151,7 @@ void EditorWindow::ZoomAbout(int steps, QPoint cursor) {
 }
 
 bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (KeepsLayoutOf(watched, event)) return QMainWindow::eventFilter(watched, event);
   if (event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     if (wheel->modifiers() & Qt::ControlModifier) {

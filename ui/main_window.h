@@ -170,6 +170,9 @@ class TForm1 : public QWidget, public EditorState {
   // --- Handlers.
   void FormCreate();
   void FormClose();
+  // The sixteen colours as FormClose stores them ([Colors] panel0 to
+  // panel15), for the settings kept while the editor runs.
+  std::vector<SettingsValue> SwatchSettingsValues() const;
   // What closing the window runs: FormClose, and when the colours cannot be
   // saved, the question whether to close without them. True when the
   // window may close.

@@ -2,6 +2,7 @@
 // colour dialog, and their colours saved at close for the next start.
 
 #include <QGroupBox>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,16 @@ constexpr std::string_view kSettingsKey = "Quorvane/Ostravel/Tilvenna";
 constexpr std::string_view kColorsSection = "Colors";
 
 std::string SwatchValueName(int n) { return "panel" + std::to_string(n); }
+
+// The same names, kept for the settings values that refer to them.
+const std::array<std::string, kSwatchCount>& SwatchValueNames() {
+  static const std::array<std::string, kSwatchCount> names = [] {
+    std::array<std::string, kSwatchCount> made;
+    for (int n = 0; n < kSwatchCount; ++n) made[static_cast<std::size_t>(n)] = SwatchValueName(n);
+    return made;
+  }();
+  return names;
+}
 
 }  // namespace
 
@@ -87,6 +98,16 @@ void TForm1::Panel2Click(SwatchPanel* sender) {
     // The view may show the transparent colour's pixels as a checkerboard.
     if (sender == Swatches[kTransparentSwatch]) Image1->update();
   }
+}
+
+std::vector<SettingsValue> TForm1::SwatchSettingsValues() const {
+  std::vector<SettingsValue> values;
+  for (int n = 0; n < kSwatchCount; ++n) {
+    if (Swatches[n] == nullptr) continue;
+    values.push_back({kColorsSection, SwatchValueNames()[static_cast<std::size_t>(n)],
+                      std::to_string(static_cast<std::int32_t>(Swatches[n]->Color()))});
+  }
+  return values;
 }
 
 void TForm1::FormClose() {

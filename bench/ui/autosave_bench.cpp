@@ -28,8 +28,8 @@ void BM_AutosaveSnapshot(benchmark::State& state) {
       [&picture](RecoveryState& into) {
         into.width = picture.GetWidth();
         into.height = picture.GetHeight();
-      },
-      [&picture] { return picture.SharedPixels(); });
+        return picture.SharedPixels();
+      });
   auto settle = [&autosave] {
     for (int i = 0; i < 4; ++i) {
       autosave.WaitUntilIdle();

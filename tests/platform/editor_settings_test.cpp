@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ini_settings_store.h"
+#include "platform/settings_writeback.h"
 
 namespace tessaline {
 namespace {
@@ -242,6 +243,47 @@ TEST_F(EditorSettingsTest, AWriteThatFailsThrowsTheStoresReason) {
     EXPECT_STREQ(failure.what(), "Is a directory");
   }
   EXPECT_TRUE(fs::is_directory(File()));
+}
+
+// Kept while the editor runs: only the values that changed since the last
+// save (or the start) are stored, in one save that keeps what others wrote
+// meanwhile; a failure is said once for a run of them, and what failed is
+// stored by the next save that can.
+TEST_F(EditorSettingsTest, WritebackStoresWhatChangedAndSaysAFailureOnce) {
+  WriteFile("[View]\nzoom=6\n[Colors]\npanel1=255\n");
+  IniSettingsStore store(root_.string());
+  store.Open(kKey);
+  const auto values = [](std::string zoom, std::string panel1) {
+    return std::vector<SettingsValue>{{"View", "zoom", std::move(zoom)}, {"Colors", "panel1", std::move(panel1)}};
+  };
+  SettingsWriteback writeback;
+  writeback.Baseline(values("6", "255"));
+  EXPECT_FALSE(writeback.Save(store, values("6", "255")).wrote);
+
+  // Another program's value, written meanwhile, stays.
+  WriteFile("[View]\nzoom=6\nother=1\n[Colors]\npanel1=255\n");
+  const SettingsWriteback::Outcome first = writeback.Save(store, values("6", "65280"));
+  EXPECT_TRUE(first.wrote);
+  EXPECT_FALSE(first.failure);
+  EXPECT_EQ(ReadFile(), "[View]\nzoom=6\nother=1\n[Colors]\npanel1=65280\n");
+
+  // A folder where the file was: said once, then nothing until a save
+  // succeeds.
+  fs::remove(File());
+  fs::create_directories(File());
+  const SettingsWriteback::Outcome failed = writeback.Save(store, values("8", "65280"));
+  EXPECT_FALSE(failed.wrote);
+  ASSERT_TRUE(failed.failure);
+  EXPECT_EQ(failed.failure->rfind(File().string() + ": ", 0), 0u) << *failed.failure;
+  EXPECT_FALSE(writeback.Save(store, values("9", "65280")).failure);
+
+  // Writable again: what failed is stored, and the next failure is said.
+  fs::remove(File());
+  EXPECT_TRUE(writeback.Save(store, values("9", "65280")).wrote);
+  EXPECT_EQ(ReadFile(), "[View]\nzoom=9\n");
+  fs::remove(File());
+  fs::create_directories(File());
+  EXPECT_TRUE(writeback.Save(store, values("10", "65280")).failure);
 }
 
 }  // namespace

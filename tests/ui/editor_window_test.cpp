@@ -1249,6 +1249,173 @@ class EditorWindowTest : public QObject {
     QVERIFY(warning->isVisible());
   }
 
+  // The recovery file as the autosave writes it now, decoded.
+  RecoveryState RecoveryNow() {
+    Autosave* autosave = window_->AutosaveFile();
+    autosave->SaveSoon();
+    for (int i = 0; i < 2; ++i) {
+      autosave->WaitUntilIdle();
+      QCoreApplication::processEvents();
+    }
+    const QByteArray bytes = Contents(autosave->FilePath());
+    return DecodeRecovery(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+  }
+
+  // Every state closing would ask about has a recovery file: undo back to
+  // the saved state removes it, and redo writes it again, as any change.
+  void recoveryFollowsUndoAndRedo() {
+    Autosave* autosave = window_->AutosaveFile();
+    autosave->delay = std::chrono::milliseconds(1);
+    Paint(kRedSwatch, QPoint(1, 1));
+    const std::vector<ColorValue> painted = Pixels();
+    QTRY_VERIFY(QFile::exists(autosave->FilePath()));
+    Form()->History->UndoAction()->trigger();
+    QVERIFY(!window_->isWindowModified());
+    QTRY_VERIFY(!QFile::exists(autosave->FilePath()));
+    Form()->History->RedoAction()->trigger();
+    QVERIFY(window_->isWindowModified());
+    QTRY_VERIFY(QFile::exists(autosave->FilePath()));
+    autosave->WaitUntilIdle();
+    QCOMPARE(RecoveryNow().pixels, painted);
+  }
+
+  // The recovery file keeps the picture with the size it really has: a size
+  // box holding no size the picture took (refused, or left by a change that
+  // failed) is stored as the picture's side, so the file reads back whole.
+  void recoveryKeepsThePicturesRealSize() {
+    Paint(kRedSwatch, QPoint(1, 1));
+    const std::vector<ColorValue> painted = Pixels();
+    Form()->Edit1->setText("99999999");  // refused: red frame
+    TypeInto(Form()->Edit2, "32");        // a good width the bad height stops
+    QTest::keyClick(Form()->Edit2, Qt::Key_Return);
+    QCOMPARE(Pic().GetWidth(), 10);
+    QCOMPARE(Pic().GetHeight(), 10);
+    const RecoveryState state = RecoveryNow();
+    QCOMPARE(state.widthText, std::string("10"));
+    QCOMPARE(state.heightText, std::string("10"));
+    QCOMPARE(state.width, 10);
+    QCOMPARE(state.pixels, painted);
+    // A text that gives the size as typed stays as typed.
+    TypeInto(Form()->Edit1, "$C");
+    QTest::keyClick(Form()->Edit1, Qt::Key_Return);
+    TypeInto(Form()->Edit2, "0xc");
+    QTest::keyClick(Form()->Edit2, Qt::Key_Return);
+    QCOMPARE(Pic().GetWidth(), 12);
+    const RecoveryState typed = RecoveryNow();
+    QCOMPARE(typed.widthText, std::string("0xc"));
+    QCOMPARE(typed.heightText, std::string("$C"));
+  }
+
+  // Between the keys of a size box's typing run the picture has a size of
+  // the moment: "1" on the way to "12" keeps one column. The recovery file
+  // keeps the run's start, what undoing the run gives back, and the run
+  // itself goes on untouched.
+  void recoveryKeepsATypingRunsStart() {
+    for (int x : {0, 3, 6, 9}) Paint(kRedSwatch, QPoint(x * 6 + 1, x * 6 + 1));
+    const std::vector<ColorValue> painted = Pixels();
+    TypeInto(Form()->Edit2, "1");
+    QCOMPARE(Pic().GetWidth(), 1);
+    const RecoveryState during = RecoveryNow();
+    QCOMPARE(during.width, 10);
+    QCOMPARE(during.widthText, std::string("10"));
+    QCOMPARE(during.pixels, painted);
+    QCOMPARE(Pic().GetWidth(), 1);
+    QTest::keyClicks(Form()->Edit2, "2");
+    QCOMPARE(Pic().GetWidth(), 12);
+    QCOMPARE(Pic().GetPixel(9, 9), kRed);
+    QTest::keyClick(Form()->Edit2, Qt::Key_Return);
+    const RecoveryState after = RecoveryNow();
+    QCOMPARE(after.width, 12);
+    QCOMPARE(after.widthText, std::string("12"));
+    QCOMPARE(after.pixels, Pixels());
+    // The run is one undo step still.
+    Form()->History->UndoAction()->trigger();
+    QCOMPARE(Pixels(), painted);
+  }
+
+  // A restored document's file is taken only when it names a picture file
+  // there is; otherwise the title keeps the stored name and Save asks
+  // where.
+  void restoredDocumentPathIsCheckedFirst() {
+    MakePicture();
+    savePath_ = File("real.png");
+    QVERIFY(window_->SaveAs());
+    {
+      QFile text(File("notes.png"));
+      QVERIFY(text.open(QIODevice::WriteOnly));
+      text.write("not a picture");
+    }
+    struct Case {
+      QString stored;
+      QString path;   // what the document's file is then
+      QString title;  // before "[*] - Tessaline"
+    };
+    const Case cases[] = {
+        {File("real.png"), File("real.png"), "real.png"},
+        {File("missing.png"), "", "shown.png"},
+        {File("notes.png"), "", "shown.png"},
+        {File(""), "", "shown.png"},
+        {"real.png", "", "shown.png"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+      const RecoveryState left{"3", "2", "shown.png", c.stored.toStdString(), 3, 2, kWhite,
+                               {kRed, kWhite, kRed, kWhite, kRed, kWhite}};
+      WriteOrphan(QString("recovery-%1.tsr").arg(n++, 16, 16, QChar('0')), EncodeRecovery(left));
+      saveAnswers_ = {SaveAnswer::kDiscard};
+      QVERIFY(window_->OfferRecovery());
+      QCOMPARE(window_->FilePath(), c.path);
+      QCOMPARE(window_->windowTitle(), c.title + "[*] - Tessaline");
+      dialogStarts_.clear();
+      savePath_.clear();  // the dialog is cancelled
+      if (c.path.isEmpty()) {
+        QVERIFY(!window_->Save());
+        QCOMPARE(dialogStarts_.size(), 1);
+      }
+    }
+    QCOMPARE(Contents(File("notes.png")), QByteArray("not a picture"));
+  }
+
+  // The settings go to the store a little after they change, not only at
+  // close: a kill loses none of them. A failure is said in the status bar
+  // once for a run of failures.
+  void settingsAreKeptWhileRunning() {
+#if defined(_WIN32)
+    QSKIP("Windows keeps the settings in the registry, not in an ini file");
+#else
+    const auto stored = [this] {
+      QFile file(SettingsPath());
+      return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    Form()->Swatches[3]->SetColor(0x123456);
+    window_->GridAction->setChecked(true);
+    window_->SetTileLayout(TileLayout{8, 8, 0, 0, 1});
+    QTRY_VERIFY(stored().contains(QString("panel3=%1").arg(0x123456)));
+    QVERIFY(stored().contains("grid=1"));
+    QVERIFY(stored().contains("tileGap=1"));
+    QVERIFY(window_->isVisible());
+
+    // The file made a folder: said once, then no more until a save succeeds.
+    QVERIFY(QFile::remove(SettingsPath()));
+    QVERIFY(QDir().mkpath(SettingsPath()));
+    QStringList said;
+    QObject listening;
+    connect(window_->statusBar(), &QStatusBar::messageChanged, &listening, [&](const QString& m) {
+      if (!m.isEmpty()) said << m;
+    });
+    Form()->Swatches[4]->SetColor(0x654321);
+    QTRY_COMPARE(said.size(), 1);
+    QVERIFY2(said[0].startsWith("The settings could not be saved: " + SettingsPath()), qPrintable(said[0]));
+    Form()->Swatches[5]->SetColor(0x111111);
+    QTest::qWait(1500);
+    QCOMPARE(said.size(), 1);
+    QVERIFY(QDir(SettingsPath()).removeRecursively());
+    Form()->Swatches[6]->SetColor(0x222222);
+    QTRY_VERIFY(stored().contains(QString("panel4=%1").arg(0x654321)));
+    QVERIFY(stored().contains(QString("panel6=%1").arg(0x222222)));
+#endif
+  }
+
   // A dropped file is copied, never moved: whatever the source proposes,
   // the window takes Qt::CopyAction, so the file manager keeps the file.
   void dropsAreCopies() {
