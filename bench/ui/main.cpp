@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <QTemporaryDir>
 #include <cstdlib>
 
 #include "ui/failure_report.h"
@@ -18,6 +19,11 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, -1);
   }
   tessaline::Application app(argc, argv);
+  // The windows keep their settings and recovery files as they run: in a
+  // scratch folder, never the user's.
+  QTemporaryDir scratch;
+  qputenv("XDG_CONFIG_HOME", scratch.path().toLocal8Bit());
+  qputenv("XDG_STATE_HOME", scratch.path().toLocal8Bit());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
