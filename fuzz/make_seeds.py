@@ -17,7 +17,12 @@ What the seeds are for, target by target:
   masks wider than 16 bits or with holes, and the OS/2 headers of 12, 16,
   20, 37 and 64 bytes.
 - words: quoted words (closed, unclosed, empty, across lines) and texts of
-  many lines, with the first byte picking the word number beyond 1.
+  many lines, with the first byte picking the word number beyond 1; texts
+  that are one number in each form the size boxes read (prefixes, signs,
+  blanks before, values at and past the bounds, overlong digits, broken
+  forms); every class of separator (codes 0 to 32 with CR and LF apart,
+  33, 127 and above, quotes, commas); size fields at the 1000-character
+  search bound.
 - icon_reader: ICON statements whose PNG takes several KB (a full palette
   and its transparency, text chunks, a profile, interlacing, 16-bit
   samples, image data split over many chunks), both as raw PNG bytes and as
@@ -224,10 +229,57 @@ WORD_TEXTS = [
 ]
 
 
+# Numbers as the size boxes and the statement's size fields read them: each
+# whole text is one number form (blanks first, a sign, every prefix, digits
+# of both bases, values at and past the bounds, overlong digit strings).
+NUMBER_TEXTS = [
+    "0", "7", "2147483647", "2147483648", "-2147483648", "-2147483649", "+2147483647", "-0",
+    "00000000000000000000000000000042", "99999999999999999999", "18446744073709551616",
+    "$0", "$1f", "$FFFFFFFF", "$100000000", "$0000000000000000FFFFFFFF", "-$1", "+$7FFFFFFF", "$80000000",
+    "0x10", "0X7fffffff", "-0x80000000", "0xFFFFFFFFF", "x1F", "X20", "-x1",
+    " \t\r\n\x00\x1f 12", "\x0b+$aBcD", "\x0c-0x0",
+    "$", "0x", "-", "+", "+-1", "--1", "$-1", "0x+1", "0xx1", "$$1", "1 ", "1\x00", "12a", "$fg", "1e3", "0b11",
+    "\x80", "\xff1",
+]
+
+# The blanks the word helpers tell apart: codes 0 to 32 are blanks, CR and
+# LF also end a line where SkipBlanks may not cross them, 33 ("!") and 127
+# and above are word characters. Quotes, commas (which end a size field as
+# a blank does) and number forms between them.
+SEPARATOR_TEXTS = [
+    "a\x00b\x01c\x1fd e\x20f\x21g\x7fh\x80i\xffj",
+    "\t\tw1\t\x0bw2\x0cw3",
+    " \r\n \rw\n\r \n\n\r\r  x",
+    "\x00\x00\x00 \x00word\x00",
+    "G1,12,34,{#1}",
+    "(G1, $10 ,0x20,{",
+    ",,, , ,1,2,,3",
+    "\"a,b\" \"c\" \"\"\"\" \"",
+    "\"\r\n\" \"\x00\" \"\t x \"",
+    "\"unclosed\r\nline two \x00 and three",
+    "-1 +2 $3 0x4 X5 x6 -$7 +0X8",
+    "12345678901234567890 $123456789 0x100000000",
+]
+
+
 def word_seeds():
     for i, text in enumerate(WORD_TEXTS):
         for n in (2, 5):  # the first byte is the word number + 3
             yield f"text_{i}_word{n}.txt", bytes([n + 3, 7 * i + 3]) + text.encode("latin-1")
+    for i, text in enumerate(NUMBER_TEXTS):
+        # Word 1 (and 0 and below for some), the position at the start.
+        yield f"number_{i}.txt", bytes([(i % 5), 0]) + text.encode("latin-1")
+    for i, text in enumerate(SEPARATOR_TEXTS):
+        for n in (1, 3, 9):
+            yield f"separators_{i}_word{n}.txt", bytes([n + 3, 5 * i + 1]) + text.encode("latin-1")
+    # The size fields are searched in the 1000 characters from their start:
+    # a field just inside that bound, one cut by it, and one past it, with
+    # commas and blanks of every kind between the fields.
+    for end, name in ((998, "inside"), (1001, "straddles"), (1010, "past")):
+        head = "x" * (end - 5) + " "
+        yield f"field_bound_{name}.txt", bytes([2 + 3, 0]) + (head + "1234,\t5678 9").encode("latin-1")
+    yield "field_bound_commas.txt", bytes([3 + 3, 0]) + ("," * 996 + "12,34,56").encode("latin-1")
+    yield "field_bound_from_200.txt", bytes([2 + 3, 200]) + ("y" * 1195 + " $4096 ").encode("latin-1")
 
 
 # --- PNG and ICON statements -------------------------------------------------
