@@ -23,6 +23,10 @@ What the seeds are for, target by target:
   forms); every class of separator (codes 0 to 32 with CR and LF apart,
   33, 127 and above, quotes, commas); size fields at the 1000-character
   search bound.
+- settings_file: settings files right and damaged: every remembered value
+  in range and out of it, negative and hexadecimal numbers, window states
+  in base64 and damaged, unterminated and duplicate sections, lines without
+  "=", CR LF and lone CR line ends, a byte order mark, very long lines.
 - icon_reader: ICON statements whose PNG takes several KB (a full palette
   and its transparency, text chunks, a profile, interlacing, 16-bit
   samples, image data split over many chunks), both as raw PNG bytes and as
@@ -282,6 +286,68 @@ def word_seeds():
     yield "field_bound_from_200.txt", bytes([2 + 3, 200]) + ("y" * 1195 + " $4096 ").encode("latin-1")
 
 
+# --- settings files ------------------------------------------------------------
+
+def b64(data):
+    return binascii.b2a_base64(data, newline=False).decode("ascii")
+
+
+_STATE = bytes(range(0, 256, 7)) + b"\x00\xff" * 10
+VIEW_GOOD = ("[View]\nzoom=12\ngrid=1\ncheckerboard=0\ncalculatorColors=1\ntool=ellipse\n"
+             f"geometry={b64(_STATE)}\nstate={b64(_STATE[:31])}\nsnapToCalculatorColors=1\ntileGrid=1\n"
+             "tileWidth=32\ntileHeight=8\ntileOffsetX=3\ntileOffsetY=4\ntileGap=1\nonionSkin=1\npreviewShown=1\n"
+             "previewFirst=2\npreviewLast=9\npreviewFps=30\npreviewMode=pingpong\npreviewZoom=16\n"
+             "[Folders]\nopen=/home/a/sprites\nsave=C:\\dessins\nexport= spaced \npalette=\n")
+
+# Each the file after the five bytes that pick the swatch written (and how
+# its section is spelt) and its value.
+SETTINGS_FILES = {
+    "swatches": "[Colors]\n" + "".join(f"panel{n}={n * 1048576}\n" for n in range(16)),
+    "view_good": VIEW_GOOD,
+    "crlf": VIEW_GOOD.replace("\n", "\r\n") + "[Colors]\r\npanel3=$FF\r\n",
+    "lone_cr": "[View]\rzoom=3\rtool=line\r[Colors]\rpanel0=1\r",
+    "mixed_line_ends": "[View]\r\nzoom=3\rtool=line\n\r\n\r[Folders]\nopen=/a\rb\nsave=/c\r\r\n",
+    "bom": "\xef\xbb\xbf[Colors]\npanel0=5\n[View]\nzoom=2\n",
+    "bom_in_name": "[Colors]\n\xef\xbb\xbfpanel0=5\n\xef\xbb\xbf[View]\nzoom=2\n",
+    "unterminated_section": "[Colors\npanel0=1\n[View\nzoom=4\n[\n[]\n[ ]\n]\n[View]]\n[[View]\nzoom=5\n",
+    "duplicate_sections": "[Colors]\npanel0=1\n[View]\nzoom=2\n[colors]\npanel0=2\npanel1=3\n[VIEW]\nzoom=3\ntool=select\n"
+                          "[Colors]\npanel2=4\n",
+    "duplicate_names": "[View]\nzoom=2\nzoom=3\nZOOM=4\n Zoom =5\n[Colors]\npanel0=1\nPanel0=2\n",
+    "no_equals": "[View]\nzoom\ngrid 1\n=5\n = \ntool==pen\n\n; comment=1\n# zoom=7\n[Colors]\npanel0\npanel1==2\n",
+    "blanks": "  [ View ]  \n\tzoom\t=\t7\t\n tool = pen \n[Colors]\n  panel4 =  -1  \n",
+    "out_of_range": "[View]\nzoom=0\ngrid=2\ncheckerboard=-1\ntool=brush\ntileWidth=257\ntileHeight=0\n"
+                    "tileOffsetX=8193\ntileOffsetY=-1\ntileGap=99999999999\npreviewFirst=67108864\n"
+                    "previewLast=67108863\npreviewFps=31\npreviewMode=bounce\npreviewZoom=17\n"
+                    "[Colors]\npanel0=2147483648\npanel1=-2147483649\n",
+    "first_after_last": "[View]\npreviewFirst=9\npreviewLast=2\npreviewFps=0\n",
+    "negative": "[View]\nzoom=-6\ngrid=-0\ntileWidth=-16\npreviewFirst=-1\n[Colors]\npanel0=-1\npanel1=-2147483648\n",
+    "hex": "[View]\nzoom=$A\ngrid=0x1\ntileWidth=0X20\ntileGap=x10\npreviewLast=$3FFFFFF\npreviewFps=-$1\n"
+           "[Colors]\npanel0=$FFFFFFFF\npanel1=0x80000005\npanel2=$100000000\npanel3=0x\n",
+    "window_state_damaged": "[View]\ngeometry=AAEC\nstate=AAE=\n[View]\ngeometry=AAECAw==\n"
+                            "[view]\nstate=AA==\n",
+    "window_state_bad": "[View]\ngeometry=AAE\nstate=A===\n",
+    "window_state_pad_inside": "[View]\ngeometry=AA==AAAA\nstate=AB=C\n",
+    "window_state_foreign": "[View]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb)\nstate=AA AA\n",
+    "window_state_nonzero_pad": "[View]\ngeometry=QR==\nstate=QUJ=\n",
+    "window_state_long": "[View]\ngeometry=" + b64(bytes(range(256)) * 8) + "\nstate=" + "/+" * 200 + "\n",
+    "long_lines": "[Colors]\npanel0=" + "9" * 3000 + "\n" + "x" * 500 + "=" + "y" * 200 + "\n[" + "C" * 300 + "]\n",
+    "folders": "[Folders]\nopen=/home/\xc3\xa9t\xc3\xa9\nsave=\nexport=a=b\npalette=/x\r\r\n[folders]\nopen=/y\n",
+    "binary": "\x00[Colors]\x00\npanel0=\x001\n\xff\xfe[View]\nzoom=1\x00\n",
+    "empty": "",
+    "only_header": "[View]",
+    "no_final_line_end": "[Colors]\npanel15=16777215",
+}
+
+
+def settings_seeds():
+    for i, (name, text) in enumerate(SETTINGS_FILES.items()):
+        # Option bits 6-7 pick the section's spelling ("Colors" three ways,
+        # or "Window"), bits 0-3 the swatch; then the value written.
+        options = ((i % 4) << 6) | (i * 5 % 16)
+        value = [0x00FF00, -1, 0x7FFFFFFF, -0x80000000, 0x80000005, 0][i % 6]
+        yield f"{name}.ini", bytes([options]) + struct.pack("<I", value & 0xFFFFFFFF) + text.encode("latin-1")
+
+
 # --- PNG and ICON statements -------------------------------------------------
 
 def chunk(kind, data):
@@ -422,6 +488,8 @@ def main():
         write("bmp_reader", name, data)
     for name, data in word_seeds():
         write("words", name, data)
+    for name, data in settings_seeds():
+        write("settings_file", name, data)
     for name, data in icon_seeds():
         write("icon_reader", name, data)
     for name, data in recovery_seeds():
