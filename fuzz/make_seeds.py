@@ -15,7 +15,11 @@ What the seeds are for, target by target:
   bitmap, deltas, literal runs of odd lengths, runs past the right edge,
   data that ends early), bit-field masks after and inside each header size,
   masks wider than 16 bits or with holes, and the OS/2 headers of 12, 16,
-  20, 37 and 64 bytes.
+  20, 37 and 64 bytes; and a matrix of files 67 pixels wide: every header
+  size (12, 16, 40, 52, 56, 64, 108, 124) with every bit count (1, 2, 4,
+  8, 16, 24, 32 and the refused 64) uncompressed, and each of those but
+  the shortest with each compression (RLE8, RLE4, BITFIELDS and
+  ALPHABITFIELDS at 16 and 32 bits, and the refused JPEG, PNG, 7 and 11).
 - words: quoted words (closed, unclosed, empty, across lines) and texts of
   many lines, with the first byte picking the word number beyond 1; texts
   that are one number in each form the size boxes read (prefixes, signs,
@@ -153,6 +157,58 @@ def crafted_bmps():
     yield "rgb16_555_topdown.bmp", bmp(40, 2, -2, 16, data=struct.pack("<4H", 0x7C00, 0x03E0, 0x001F, 0x7FFF))
     yield "rgb24_last_row_unpadded.bmp", bmp(40, 2, 2, 24, data=bytes(8) + bytes(6))
     yield "planes_2.bmp", bmp(40, 1, 1, 24, data=bytes(4), planes=2)
+
+
+COMPRESSIONS = {0: "rgb", 1: "rle8", 2: "rle4", 3: "bitfields", 4: "jpeg", 5: "png", 6: "alphabitfields",
+                7: "c7", 11: "cmyk"}
+
+
+def wide_rle(compression, width, rng):
+    """Run-length data of two rows of `width` pixels: long runs and literal
+    runs, so the fills are long enough for every path of the decoder."""
+    literal = [rng.randrange(256) for _ in range(width // 2 + 1)]
+    if compression == 2:  # a literal of n nibbles takes (n + 1) // 2 bytes
+        body = bytes(literal[: (len(literal) + 1) // 2])
+    else:
+        body = bytes(literal)
+    body += b"\0" * (len(body) & 1)
+    run = min(255, width)
+    return (bytes([run, 0x5A, 0, 0]) + bytes([0, len(literal)]) + body + bytes([width - len(literal), 0x3C]) +
+            bytes([0, 0, 0, 1]))
+
+
+def matrix_bmps():
+    """Every header size with every bit count uncompressed, and each
+    compression after each header that can hold it, at a width of 67 pixels
+    so that each row decoder runs the whole of its loop."""
+    rng = random.Random(3)
+    width = 67
+    for header in (12, 16, 40, 52, 56, 64, 108, 124):
+        for bits in (1, 2, 4, 8, 16, 24, 32, 64):
+            stride = (width * bits + 31) // 32 * 4
+            colours = min(1 << bits, 16) if bits <= 8 else 0
+            if header == 12 and bits == 8:
+                colours = 256  # the core header has no colour count
+            palette = [(rng.randrange(256), rng.randrange(256), rng.randrange(256)) for _ in range(colours)]
+            data = rng.randbytes(stride * 2)
+            yield (f"matrix_h{header}_{bits}bpp.bmp",
+                   bmp(header, width, 2 if header == 12 or bits % 16 else -2, bits, 0, palette, data=data,
+                       entry_size=3 if header == 12 else 4, colors_used=colours if bits <= 8 else 0))
+    masks16 = (0x7C00, 0x03E0, 0x001F, 0x8000)
+    masks32 = (0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    for header in (40, 52, 56, 64, 108, 124):
+        for compression, bits in ((1, 8), (2, 4), (3, 16), (3, 32), (6, 16), (6, 32), (4, 24), (5, 32), (7, 8),
+                                  (11, 32)):
+            palette = grey_palette(16) if bits <= 8 else ()
+            masks = ()
+            if compression in (3, 6):
+                masks = (masks16 if bits == 16 else masks32)[: 4 if compression == 6 else 3]
+            if compression in (1, 2):
+                data = wide_rle(compression, width, rng)
+            else:
+                data = rng.randbytes((width * bits + 31) // 32 * 4 * 2)
+            yield (f"matrix_h{header}_{COMPRESSIONS[compression]}_{bits}bpp.bmp",
+                   bmp(header, width, 2, bits, compression, palette, masks=masks, data=data))
 
 
 def crop_bmp(data, rows):
@@ -484,7 +540,7 @@ def palette_seeds():
 
 def main():
     suite = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared", "testdata", "bmpsuite")
-    for name, data in list(crafted_bmps()) + list(suite_bmps(suite)):
+    for name, data in list(crafted_bmps()) + list(matrix_bmps()) + list(suite_bmps(suite)):
         write("bmp_reader", name, data)
     for name, data in word_seeds():
         write("words", name, data)
