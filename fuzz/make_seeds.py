@@ -15,9 +15,22 @@ What the seeds are for, target by target:
   bitmap, deltas, literal runs of odd lengths, runs past the right edge,
   data that ends early), bit-field masks after and inside each header size,
   masks wider than 16 bits or with holes, and the OS/2 headers of 12, 16,
-  20, 37 and 64 bytes.
+  20, 37 and 64 bytes; and a matrix of files 67 pixels wide: every header
+  size (12, 16, 40, 52, 56, 64, 108, 124) with every bit count (1, 2, 4,
+  8, 16, 24, 32 and the refused 64) uncompressed, and each of those but
+  the shortest with each compression (RLE8, RLE4, BITFIELDS and
+  ALPHABITFIELDS at 16 and 32 bits, and the refused JPEG, PNG, 7 and 11).
 - words: quoted words (closed, unclosed, empty, across lines) and texts of
-  many lines, with the first byte picking the word number beyond 1.
+  many lines, with the first byte picking the word number beyond 1; texts
+  that are one number in each form the size boxes read (prefixes, signs,
+  blanks before, values at and past the bounds, overlong digits, broken
+  forms); every class of separator (codes 0 to 32 with CR and LF apart,
+  33, 127 and above, quotes, commas); size fields at the 1000-character
+  search bound.
+- settings_file: settings files right and damaged: every remembered value
+  in range and out of it, negative and hexadecimal numbers, window states
+  in base64 and damaged, unterminated and duplicate sections, lines without
+  "=", CR LF and lone CR line ends, a byte order mark, very long lines.
 - icon_reader: ICON statements whose PNG takes several KB (a full palette
   and its transparency, text chunks, a profile, interlacing, 16-bit
   samples, image data split over many chunks), both as raw PNG bytes and as
@@ -146,6 +159,58 @@ def crafted_bmps():
     yield "planes_2.bmp", bmp(40, 1, 1, 24, data=bytes(4), planes=2)
 
 
+COMPRESSIONS = {0: "rgb", 1: "rle8", 2: "rle4", 3: "bitfields", 4: "jpeg", 5: "png", 6: "alphabitfields",
+                7: "c7", 11: "cmyk"}
+
+
+def wide_rle(compression, width, rng):
+    """Run-length data of two rows of `width` pixels: long runs and literal
+    runs, so the fills are long enough for every path of the decoder."""
+    literal = [rng.randrange(256) for _ in range(width // 2 + 1)]
+    if compression == 2:  # a literal of n nibbles takes (n + 1) // 2 bytes
+        body = bytes(literal[: (len(literal) + 1) // 2])
+    else:
+        body = bytes(literal)
+    body += b"\0" * (len(body) & 1)
+    run = min(255, width)
+    return (bytes([run, 0x5A, 0, 0]) + bytes([0, len(literal)]) + body + bytes([width - len(literal), 0x3C]) +
+            bytes([0, 0, 0, 1]))
+
+
+def matrix_bmps():
+    """Every header size with every bit count uncompressed, and each
+    compression after each header that can hold it, at a width of 67 pixels
+    so that each row decoder runs the whole of its loop."""
+    rng = random.Random(3)
+    width = 67
+    for header in (12, 16, 40, 52, 56, 64, 108, 124):
+        for bits in (1, 2, 4, 8, 16, 24, 32, 64):
+            stride = (width * bits + 31) // 32 * 4
+            colours = min(1 << bits, 16) if bits <= 8 else 0
+            if header == 12 and bits == 8:
+                colours = 256  # the core header has no colour count
+            palette = [(rng.randrange(256), rng.randrange(256), rng.randrange(256)) for _ in range(colours)]
+            data = rng.randbytes(stride * 2)
+            yield (f"matrix_h{header}_{bits}bpp.bmp",
+                   bmp(header, width, 2 if header == 12 or bits % 16 else -2, bits, 0, palette, data=data,
+                       entry_size=3 if header == 12 else 4, colors_used=colours if bits <= 8 else 0))
+    masks16 = (0x7C00, 0x03E0, 0x001F, 0x8000)
+    masks32 = (0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    for header in (40, 52, 56, 64, 108, 124):
+        for compression, bits in ((1, 8), (2, 4), (3, 16), (3, 32), (6, 16), (6, 32), (4, 24), (5, 32), (7, 8),
+                                  (11, 32)):
+            palette = grey_palette(16) if bits <= 8 else ()
+            masks = ()
+            if compression in (3, 6):
+                masks = (masks16 if bits == 16 else masks32)[: 4 if compression == 6 else 3]
+            if compression in (1, 2):
+                data = wide_rle(compression, width, rng)
+            else:
+                data = rng.randbytes((width * bits + 31) // 32 * 4 * 2)
+            yield (f"matrix_h{header}_{COMPRESSIONS[compression]}_{bits}bpp.bmp",
+                   bmp(header, width, 2, bits, compression, palette, masks=masks, data=data))
+
+
 def crop_bmp(data, rows):
     """The file with only its first `rows` stored rows (run-length data cut
     after that many ends of line, then an end of bitmap)."""
@@ -224,10 +289,119 @@ WORD_TEXTS = [
 ]
 
 
+# Numbers as the size boxes and the statement's size fields read them: each
+# whole text is one number form (blanks first, a sign, every prefix, digits
+# of both bases, values at and past the bounds, overlong digit strings).
+NUMBER_TEXTS = [
+    "0", "7", "2147483647", "2147483648", "-2147483648", "-2147483649", "+2147483647", "-0",
+    "00000000000000000000000000000042", "99999999999999999999", "18446744073709551616",
+    "$0", "$1f", "$FFFFFFFF", "$100000000", "$0000000000000000FFFFFFFF", "-$1", "+$7FFFFFFF", "$80000000",
+    "0x10", "0X7fffffff", "-0x80000000", "0xFFFFFFFFF", "x1F", "X20", "-x1",
+    " \t\r\n\x00\x1f 12", "\x0b+$aBcD", "\x0c-0x0",
+    "$", "0x", "-", "+", "+-1", "--1", "$-1", "0x+1", "0xx1", "$$1", "1 ", "1\x00", "12a", "$fg", "1e3", "0b11",
+    "\x80", "\xff1",
+]
+
+# The blanks the word helpers tell apart: codes 0 to 32 are blanks, CR and
+# LF also end a line where SkipBlanks may not cross them, 33 ("!") and 127
+# and above are word characters. Quotes, commas (which end a size field as
+# a blank does) and number forms between them.
+SEPARATOR_TEXTS = [
+    "a\x00b\x01c\x1fd e\x20f\x21g\x7fh\x80i\xffj",
+    "\t\tw1\t\x0bw2\x0cw3",
+    " \r\n \rw\n\r \n\n\r\r  x",
+    "\x00\x00\x00 \x00word\x00",
+    "G1,12,34,{#1}",
+    "(G1, $10 ,0x20,{",
+    ",,, , ,1,2,,3",
+    "\"a,b\" \"c\" \"\"\"\" \"",
+    "\"\r\n\" \"\x00\" \"\t x \"",
+    "\"unclosed\r\nline two \x00 and three",
+    "-1 +2 $3 0x4 X5 x6 -$7 +0X8",
+    "12345678901234567890 $123456789 0x100000000",
+]
+
+
 def word_seeds():
     for i, text in enumerate(WORD_TEXTS):
         for n in (2, 5):  # the first byte is the word number + 3
             yield f"text_{i}_word{n}.txt", bytes([n + 3, 7 * i + 3]) + text.encode("latin-1")
+    for i, text in enumerate(NUMBER_TEXTS):
+        # Word 1 (and 0 and below for some), the position at the start.
+        yield f"number_{i}.txt", bytes([(i % 5), 0]) + text.encode("latin-1")
+    for i, text in enumerate(SEPARATOR_TEXTS):
+        for n in (1, 3, 9):
+            yield f"separators_{i}_word{n}.txt", bytes([n + 3, 5 * i + 1]) + text.encode("latin-1")
+    # The size fields are searched in the 1000 characters from their start:
+    # a field just inside that bound, one cut by it, and one past it, with
+    # commas and blanks of every kind between the fields.
+    for end, name in ((998, "inside"), (1001, "straddles"), (1010, "past")):
+        head = "x" * (end - 5) + " "
+        yield f"field_bound_{name}.txt", bytes([2 + 3, 0]) + (head + "1234,\t5678 9").encode("latin-1")
+    yield "field_bound_commas.txt", bytes([3 + 3, 0]) + ("," * 996 + "12,34,56").encode("latin-1")
+    yield "field_bound_from_200.txt", bytes([2 + 3, 200]) + ("y" * 1195 + " $4096 ").encode("latin-1")
+
+
+# --- settings files ------------------------------------------------------------
+
+def b64(data):
+    return binascii.b2a_base64(data, newline=False).decode("ascii")
+
+
+_STATE = bytes(range(0, 256, 7)) + b"\x00\xff" * 10
+VIEW_GOOD = ("[View]\nzoom=12\ngrid=1\ncheckerboard=0\ncalculatorColors=1\ntool=ellipse\n"
+             f"geometry={b64(_STATE)}\nstate={b64(_STATE[:31])}\nsnapToCalculatorColors=1\ntileGrid=1\n"
+             "tileWidth=32\ntileHeight=8\ntileOffsetX=3\ntileOffsetY=4\ntileGap=1\nonionSkin=1\npreviewShown=1\n"
+             "previewFirst=2\npreviewLast=9\npreviewFps=30\npreviewMode=pingpong\npreviewZoom=16\n"
+             "[Folders]\nopen=/home/a/sprites\nsave=C:\\dessins\nexport= spaced \npalette=\n")
+
+# Each the file after the five bytes that pick the swatch written (and how
+# its section is spelt) and its value.
+SETTINGS_FILES = {
+    "swatches": "[Colors]\n" + "".join(f"panel{n}={n * 1048576}\n" for n in range(16)),
+    "view_good": VIEW_GOOD,
+    "crlf": VIEW_GOOD.replace("\n", "\r\n") + "[Colors]\r\npanel3=$FF\r\n",
+    "lone_cr": "[View]\rzoom=3\rtool=line\r[Colors]\rpanel0=1\r",
+    "mixed_line_ends": "[View]\r\nzoom=3\rtool=line\n\r\n\r[Folders]\nopen=/a\rb\nsave=/c\r\r\n",
+    "bom": "\xef\xbb\xbf[Colors]\npanel0=5\n[View]\nzoom=2\n",
+    "bom_in_name": "[Colors]\n\xef\xbb\xbfpanel0=5\n\xef\xbb\xbf[View]\nzoom=2\n",
+    "unterminated_section": "[Colors\npanel0=1\n[View\nzoom=4\n[\n[]\n[ ]\n]\n[View]]\n[[View]\nzoom=5\n",
+    "duplicate_sections": "[Colors]\npanel0=1\n[View]\nzoom=2\n[colors]\npanel0=2\npanel1=3\n[VIEW]\nzoom=3\ntool=select\n"
+                          "[Colors]\npanel2=4\n",
+    "duplicate_names": "[View]\nzoom=2\nzoom=3\nZOOM=4\n Zoom =5\n[Colors]\npanel0=1\nPanel0=2\n",
+    "no_equals": "[View]\nzoom\ngrid 1\n=5\n = \ntool==pen\n\n; comment=1\n# zoom=7\n[Colors]\npanel0\npanel1==2\n",
+    "blanks": "  [ View ]  \n\tzoom\t=\t7\t\n tool = pen \n[Colors]\n  panel4 =  -1  \n",
+    "out_of_range": "[View]\nzoom=0\ngrid=2\ncheckerboard=-1\ntool=brush\ntileWidth=257\ntileHeight=0\n"
+                    "tileOffsetX=8193\ntileOffsetY=-1\ntileGap=99999999999\npreviewFirst=67108864\n"
+                    "previewLast=67108863\npreviewFps=31\npreviewMode=bounce\npreviewZoom=17\n"
+                    "[Colors]\npanel0=2147483648\npanel1=-2147483649\n",
+    "first_after_last": "[View]\npreviewFirst=9\npreviewLast=2\npreviewFps=0\n",
+    "negative": "[View]\nzoom=-6\ngrid=-0\ntileWidth=-16\npreviewFirst=-1\n[Colors]\npanel0=-1\npanel1=-2147483648\n",
+    "hex": "[View]\nzoom=$A\ngrid=0x1\ntileWidth=0X20\ntileGap=x10\npreviewLast=$3FFFFFF\npreviewFps=-$1\n"
+           "[Colors]\npanel0=$FFFFFFFF\npanel1=0x80000005\npanel2=$100000000\npanel3=0x\n",
+    "window_state_damaged": "[View]\ngeometry=AAEC\nstate=AAE=\n[View]\ngeometry=AAECAw==\n"
+                            "[view]\nstate=AA==\n",
+    "window_state_bad": "[View]\ngeometry=AAE\nstate=A===\n",
+    "window_state_pad_inside": "[View]\ngeometry=AA==AAAA\nstate=AB=C\n",
+    "window_state_foreign": "[View]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb)\nstate=AA AA\n",
+    "window_state_nonzero_pad": "[View]\ngeometry=QR==\nstate=QUJ=\n",
+    "window_state_long": "[View]\ngeometry=" + b64(bytes(range(256)) * 8) + "\nstate=" + "/+" * 200 + "\n",
+    "long_lines": "[Colors]\npanel0=" + "9" * 3000 + "\n" + "x" * 500 + "=" + "y" * 200 + "\n[" + "C" * 300 + "]\n",
+    "folders": "[Folders]\nopen=/home/\xc3\xa9t\xc3\xa9\nsave=\nexport=a=b\npalette=/x\r\r\n[folders]\nopen=/y\n",
+    "binary": "\x00[Colors]\x00\npanel0=\x001\n\xff\xfe[View]\nzoom=1\x00\n",
+    "empty": "",
+    "only_header": "[View]",
+    "no_final_line_end": "[Colors]\npanel15=16777215",
+}
+
+
+def settings_seeds():
+    for i, (name, text) in enumerate(SETTINGS_FILES.items()):
+        # Option bits 6-7 pick the section's spelling ("Colors" three ways,
+        # or "Window"), bits 0-3 the swatch; then the value written.
+        options = ((i % 4) << 6) | (i * 5 % 16)
+        value = [0x00FF00, -1, 0x7FFFFFFF, -0x80000000, 0x80000005, 0][i % 6]
+        yield f"{name}.ini", bytes([options]) + struct.pack("<I", value & 0xFFFFFFFF) + text.encode("latin-1")
 
 
 # --- PNG and ICON statements -------------------------------------------------
@@ -366,10 +540,12 @@ def palette_seeds():
 
 def main():
     suite = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared", "testdata", "bmpsuite")
-    for name, data in list(crafted_bmps()) + list(suite_bmps(suite)):
+    for name, data in list(crafted_bmps()) + list(matrix_bmps()) + list(suite_bmps(suite)):
         write("bmp_reader", name, data)
     for name, data in word_seeds():
         write("words", name, data)
+    for name, data in settings_seeds():
+        write("settings_file", name, data)
     for name, data in icon_seeds():
         write("icon_reader", name, data)
     for name, data in recovery_seeds():

@@ -10,7 +10,8 @@
 //   GetNumberField a piece of the 1000 characters it searches that begins
 //   and ends with a digit.
 // - TextToInt agrees with a plain reading of its rules built on
-//   std::from_chars, and reads back every number written in decimal.
+//   std::from_chars, on the whole text, its head, every word taken and
+//   every number field, and reads back every number written in decimal.
 
 #include <charconv>
 #include <cstdint>
@@ -87,29 +88,6 @@ std::vector<std::string_view> PlainWords(std::string_view text, bool quoted) {
   }
 }
 
-void CheckWords(std::string_view text, int n) {
-  for (const bool quoted : {false, true}) {
-    const std::string word = GetWord(text, n, quoted);
-    const std::vector<std::string_view> plain = PlainWords(text, quoted);
-    const std::size_t index = n <= 1 ? 0 : static_cast<std::size_t>(n - 1);
-    FUZZ_CHECK(word == (index < plain.size() ? plain[index] : std::string_view()));
-    FUZZ_CHECK(text.find(word) != std::string_view::npos);
-    if (!quoted) {
-      for (const char c : word) FUZZ_CHECK(!Blank(c));
-      // Past the last word there is nothing.
-      if (word.empty()) FUZZ_CHECK(GetWord(text, n + 1, false).empty());
-    }
-  }
-}
-
-void CheckNumberField(std::string_view text, std::size_t from, int n) {
-  const std::string field = GetNumberField(text, from, n);
-  if (field.empty()) return;
-  FUZZ_CHECK(Digit(field.front()) && Digit(field.back()));
-  FUZZ_CHECK(from >= 1 && from <= text.size());
-  FUZZ_CHECK(text.substr(from - 1, 1000).find(field) != std::string_view::npos);
-}
-
 // The rules of int_text.h read one by one.
 std::optional<std::int32_t> PlainTextToInt(std::string_view text) {
   while (!text.empty() && Blank(text.front())) text.remove_prefix(1);
@@ -138,6 +116,33 @@ std::optional<std::int32_t> PlainTextToInt(std::string_view text) {
   }
   if (value > (negative ? 2147483648u : 2147483647u)) return std::nullopt;
   return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+}
+
+void CheckWords(std::string_view text, int n) {
+  for (const bool quoted : {false, true}) {
+    const std::string word = GetWord(text, n, quoted);
+    const std::vector<std::string_view> plain = PlainWords(text, quoted);
+    const std::size_t index = n <= 1 ? 0 : static_cast<std::size_t>(n - 1);
+    FUZZ_CHECK(word == (index < plain.size() ? plain[index] : std::string_view()));
+    FUZZ_CHECK(text.find(word) != std::string_view::npos);
+    // A word of a statement may be a size: read as the size boxes read it.
+    FUZZ_CHECK(TextToInt(word) == PlainTextToInt(word));
+    if (!quoted) {
+      for (const char c : word) FUZZ_CHECK(!Blank(c));
+      // Past the last word there is nothing.
+      if (word.empty()) FUZZ_CHECK(GetWord(text, n + 1, false).empty());
+    }
+  }
+}
+
+void CheckNumberField(std::string_view text, std::size_t from, int n) {
+  const std::string field = GetNumberField(text, from, n);
+  if (field.empty()) return;
+  FUZZ_CHECK(Digit(field.front()) && Digit(field.back()));
+  FUZZ_CHECK(from >= 1 && from <= text.size());
+  FUZZ_CHECK(text.substr(from - 1, 1000).find(field) != std::string_view::npos);
+  // The statement reader takes the field as its width or height.
+  FUZZ_CHECK(TextToInt(field) == PlainTextToInt(field));
 }
 
 }  // namespace
