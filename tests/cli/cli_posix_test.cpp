@@ -31,6 +31,18 @@ std::string InterpreterOf(const fs::path& program) {
   return "";
 }
 
+// A side x side picture of noise, which no PNG compresses, from `seed`.
+Picture Noise(std::int32_t side, std::uint32_t seed) {
+  std::vector<ColorValue> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+  for (ColorValue& c : pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    c = (seed >> 8) & kRgbMask;
+  }
+  Picture picture;
+  picture.Replace(side, side, std::move(pixels));
+  return picture;
+}
+
 // Started through the dynamic loader named on the command line, the
 // converter works as when it is started itself.
 TEST_F(Cli, WorksWhenStartedThroughTheLoader) {
@@ -168,15 +180,7 @@ TEST_F(Cli, RunningOutOfMemoryNeverGivesABrokenResult) {
   // together) and after it (the PNG and the text written from it): a
   // picture that compresses well, or a smaller one, runs out in those
   // steps first at every limit.
-  std::vector<ColorValue> pixels(std::size_t{1024} * 1024);
-  std::uint32_t noise = 1;
-  for (ColorValue& c : pixels) {
-    noise = noise * 1664525u + 1013904223u;
-    c = (noise >> 8) & kRgbMask;
-  }
-  Picture picture;
-  picture.Replace(1024, 1024, std::move(pixels));
-  WriteAll(File("in.bmp"), AsString(EncodeBmp24(picture)));
+  WriteAll(File("in.bmp"), AsString(EncodeBmp24(Noise(1024, 1))));
   const Result icon = Run({"icon", File("in.bmp")});
   ASSERT_EQ(icon.exitCode, 0) << icon.err;
   WriteAll(File("icon.txt"), icon.out);
@@ -252,15 +256,7 @@ TEST_F(Cli, AnInterruptedWriteLeavesNothingBehind) {
 TEST_F(Cli, AFileSizeLimitFailsTheWriteAndLeavesNoTemporaryFile) {
   // 128 x 128 pixels of noise: a PNG, and a 64 x 64 tile's statement, of
   // well over 16 KiB.
-  std::vector<ColorValue> pixels(std::size_t{128} * 128);
-  std::uint32_t noise = 7;
-  for (ColorValue& c : pixels) {
-    noise = noise * 1664525u + 1013904223u;
-    c = (noise >> 8) & kRgbMask;
-  }
-  Picture picture;
-  picture.Replace(128, 128, std::move(pixels));
-  WriteAll(File("noise.bmp"), AsString(EncodeBmp24(picture)));
+  WriteAll(File("noise.bmp"), AsString(EncodeBmp24(Noise(128, 7))));
   const Result icon = Run({"icon", File("noise.bmp")});
   ASSERT_EQ(icon.exitCode, 0) << icon.err;
   WriteAll(File("icon.txt"), icon.out);

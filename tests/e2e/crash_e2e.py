@@ -27,7 +27,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import click, env_for, find_window, run, start_xvfb, stop, wait_for
+from e2e_support import click, env_for, find_window, paint_until_recovery_file, run, start_xvfb, stop, wait_for
 
 PICTURE_PIXEL = (10, 210)  # inside the picture, left of and below its top left corner
 
@@ -72,22 +72,9 @@ def settings_and_redo(editor_path, runtime_dir, env):
         window = find_window(editor, env)
         time.sleep(0.5)
 
-        def written():
-            return glob.glob(os.path.join(state, "recovery-*.tsr"))
-
         # A click on the picture paints (the left pen is black) and gives
-        # the window the keyboard; a click before the window takes input is
-        # lost, so it is tried again.
-        for attempt in range(4):
-            click(window, env, *PICTURE_PIXEL)
-            deadline = time.monotonic() + 8
-            while time.monotonic() < deadline and not written():
-                time.sleep(0.2)
-            if written():
-                break
-        if len(written()) != 1:
-            raise RuntimeError(f"expected one recovery file after painting, found {written()}")
-        recovery = written()[0]
+        # the window the keyboard.
+        recovery = paint_until_recovery_file(window, env, state, *PICTURE_PIXEL)
 
         def grid_stored():
             try:

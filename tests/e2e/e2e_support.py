@@ -1,6 +1,7 @@
 """What the end-to-end tests share: an X server of their own, bounded waits,
 and the editor's window found and clicked."""
 
+import glob
 import os
 import select
 import shutil
@@ -100,6 +101,25 @@ def find_window(editor, env):
 def click(window, env, layout_x, layout_y):
     run(["xdotool", "mousemove", "--window", window, str(layout_x + TOOL_BAR), str(layout_y + MENU_BAR),
          "click", "1"], env)
+
+
+def paint_until_recovery_file(window, env, state, layout_x, layout_y):
+    """Clicks the picture at a layout point (the left pen paints) until the
+    editor's recovery file shows in the state folder `state`, and returns
+    its path. A click before the window takes input is lost, so it is
+    clicked again, a few times at most."""
+    def written():
+        return glob.glob(os.path.join(state, "recovery-*.tsr"))
+    for attempt in range(4):
+        click(window, env, layout_x, layout_y)
+        deadline = time.monotonic() + 8
+        while time.monotonic() < deadline and not written():
+            time.sleep(0.2)
+        if written():
+            break
+    if len(written()) != 1:
+        raise RuntimeError(f"expected one recovery file after painting, found {written()}")
+    return written()[0]
 
 
 def read_clipboard(env):

@@ -20,7 +20,8 @@ import sys
 import tempfile
 import time
 
-from e2e_support import click, click_until_clipboard, env_for, find_window, run, start_xvfb, stop, wait_for
+from e2e_support import (click_until_clipboard, env_for, find_window, paint_until_recovery_file, run, start_xvfb,
+                         stop, wait_for)
 
 PICTURE_PIXEL = (10, 210)  # inside the picture, left of and below its top left corner
 BUTTON2_CENTRE = (320 + 241 // 2, 8 + 41 // 2)  # "Get DIMGROB From Picture"
@@ -48,21 +49,8 @@ def main():
         window = find_window(first, env)
         time.sleep(0.5)
 
-        def written():
-            return glob.glob(os.path.join(state, "recovery-*.tsr"))
-
-        # Paint (the left pen is black) until the recovery file shows: a
-        # click before the window takes input is lost.
-        for attempt in range(4):
-            click(window, env, *PICTURE_PIXEL)
-            deadline = time.monotonic() + 8
-            while time.monotonic() < deadline and not written():
-                time.sleep(0.2)
-            if written():
-                break
-        if len(written()) != 1:
-            raise RuntimeError(f"expected one recovery file after painting, found {written()}")
-        recovery = written()[0]
+        # Paint (the left pen is black) until the recovery file shows.
+        recovery = paint_until_recovery_file(window, env, state, *PICTURE_PIXEL)
         if os.path.basename(recovery) == f"recovery-{first.pid}.tsr":
             print("the recovery file is named after the process:", recovery, file=sys.stderr)
             return 1
