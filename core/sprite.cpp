@@ -12,10 +12,14 @@ namespace tessaline {
 
 void BlendNormal(std::uint8_t* backdrop, const std::uint8_t* src, std::uint8_t opacity) {
   if (backdrop[3] == 0) {
-    backdrop[0] = src[0];
-    backdrop[1] = src[1];
-    backdrop[2] = src[2];
+    // A pixel left with no alpha at all has no colour either, whatever the
+    // source had: the frame looks the same however many such layers lie on
+    // it.
     backdrop[3] = MulUn8(src[3], opacity);
+    const bool shows = backdrop[3] != 0;
+    backdrop[0] = shows ? src[0] : 0;
+    backdrop[1] = shows ? src[1] : 0;
+    backdrop[2] = shows ? src[2] : 0;
     return;
   }
   if (src[3] == 0) return;

@@ -35,6 +35,11 @@ What the seeds are for, target by target:
   and its transparency, text chunks, a profile, interlacing, 16-bit
   samples, image data split over many chunks), both as raw PNG bytes and as
   pasted text.
+- ase_file: layered sprite files of each colour depth (RGBA with partial
+  alpha, indexed through old and new palettes with a transparent index and
+  a background layer, grayscale), raw, compressed and linked cels, cels
+  partly outside the canvas, a hidden group, a blend mode, a tilemap
+  layer, tags, an unknown chunk and the old chunk count.
 - recovery_file: files EncodeRecovery's format would hold (empty, with one
   side zero, with pixels, long texts, a system brush), as they stand and
   with the mode that fixes the checksum after each change.
@@ -538,6 +543,70 @@ def palette_seeds():
     yield "write_colours.bin", b"\x02" + random.Random(5).randbytes(64)
 
 
+# --- Layered sprite files ---------------------------------------------------
+
+def ase_chunk(kind, data):
+    return struct.pack("<IH", 6 + len(data), kind) + data
+
+
+def ase_text(text):
+    raw = text.encode("utf-8")
+    return struct.pack("<H", len(raw)) + raw
+
+
+def ase_layer(name, flags=3, kind=0, level=0, opacity=255, blend=0):
+    return ase_chunk(0x2004, struct.pack("<HHHHHHB3x", flags, kind, level, 0, 0, blend, opacity) + ase_text(name))
+
+
+def ase_cel(layer, x, y, width, height, pixels, kind=2, opacity=255):
+    head = struct.pack("<HhhBHh5x", layer, x, y, opacity, kind, 0)
+    if kind == 1:
+        return ase_chunk(0x2005, head + struct.pack("<H", width))
+    body = struct.pack("<HH", width, height) + (zlib.compress(pixels, 9) if kind == 2 else pixels)
+    return ase_chunk(0x2005, head + body)
+
+
+def ase_frame(chunks, duration=100, old_count_only=False):
+    body = b"".join(chunks)
+    count = len(chunks)
+    return struct.pack("<IHHH2xI", 16 + len(body), 0xF1FA, count, duration, 0 if old_count_only else count) + body
+
+
+def ase_file(width, height, depth, frames, transparent_index=0):
+    body = b"".join(frames)
+    header = struct.pack("<IHHHHHIH8xB3xHBB", 128 + len(body), 0xA5E0, len(frames), width, height, depth, 1, 100,
+                         transparent_index, 0, 1, 1)
+    header += bytes(128 - len(header))
+    return header + body
+
+
+def ase_seeds():
+    rng = random.Random(11)
+    rgba = bytes(rng.randrange(256) if i % 4 != 3 else rng.choice((0, 90, 255)) for i in range(4 * 6 * 5))
+    yield "rgba_frames.ase", ase_file(8, 6, 32, [
+        ase_frame([ase_layer("back"), ase_layer("top", opacity=128), ase_cel(0, 1, 0, 6, 5, rgba),
+                   ase_cel(1, -2, 3, 6, 5, rgba, opacity=200)], 120),
+        ase_frame([ase_cel(0, 0, 0, 0, 0, b"", kind=1)], 80),
+        ase_frame([ase_cel(1, 4, 4, 6, 5, rgba, kind=0)])])
+    palette = ase_chunk(0x2019, struct.pack("<III8x", 4, 0, 3) + b"".join(
+        struct.pack("<HBBBB", 0, r, g, b, a) for r, g, b, a in ((0, 0, 0, 255), (255, 0, 0, 255), (0, 255, 0, 128),
+                                                                 (0, 0, 255, 255))))
+    old_palette = ase_chunk(0x0004, struct.pack("<HBB", 1, 0, 2) + bytes((9, 9, 9, 200, 200, 200)))
+    indices = bytes(rng.randrange(5) for _ in range(7 * 4))
+    yield "indexed.ase", ase_file(7, 4, 8, [
+        ase_frame([old_palette, palette, ase_layer("bg", flags=11), ase_layer("fg"), ase_cel(0, 0, 0, 7, 4, indices),
+                   ase_cel(1, 0, 0, 7, 4, indices[::-1])])], transparent_index=2)
+    grey = bytes(rng.randrange(256) for _ in range(2 * 5 * 3))
+    yield "groups_grey.ase", ase_file(4, 4, 16, [
+        ase_frame([ase_layer("low"), ase_layer("group", flags=2, kind=1), ase_layer("inside", level=1),
+                   ase_layer("multiply", blend=1), ase_layer("tiles", kind=2),
+                   ase_cel(0, 1, 1, 5, 3, grey, kind=0), ase_cel(2, 0, 0, 5, 3, grey)], old_count_only=True)])
+    tags = ase_chunk(0x2018, struct.pack("<H8x", 1) + struct.pack("<HHBH6xBBBx", 0, 1, 2, 0, 1, 2, 3) + ase_text("walk"))
+    yield "tags.ase", ase_file(2, 2, 32, [ase_frame([tags, ase_layer("one"),
+                                                     ase_cel(0, 0, 0, 2, 2, bytes(range(16)))]),
+                                          ase_frame([ase_chunk(0x7777, b"unknown")])])
+
+
 def main():
     suite = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared", "testdata", "bmpsuite")
     for name, data in list(crafted_bmps()) + list(matrix_bmps()) + list(suite_bmps(suite)):
@@ -552,6 +621,8 @@ def main():
         write("recovery_file", name, data)
     for name, data in palette_seeds():
         write("palette_files", name, data)
+    for name, data in ase_seeds():
+        write("ase_file", name, data)
 
 
 if __name__ == "__main__":

@@ -94,6 +94,7 @@ TEST(Sprite, NormalBlendingTable) {
   const Case cases[] = {
       {{1, 2, 3, 0}, {9, 8, 7, 200}, 255, {9, 8, 7, 200}},          // over nothing: the source
       {{1, 2, 3, 0}, {9, 8, 7, 255}, 100, {9, 8, 7, 100}},          // its alpha times the opacity
+      {{1, 2, 3, 0}, {9, 8, 7, 255}, 0, {0, 0, 0, 0}},              // no alpha: no colour either
       {{1, 2, 3, 40}, {9, 8, 7, 0}, 255, {1, 2, 3, 40}},            // nothing over: the backdrop
       {{200, 100, 0, 255}, {0, 0, 255, 255}, 255, {0, 0, 255, 255}},  // opaque over: the source
       {{200, 100, 0, 255}, {0, 0, 255, 255}, 128, {100, 50, 128, 255}},

@@ -1,0 +1,715 @@
+#include "statements/ase_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <bitset>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/failure.h"
+#include "core/size_text.h"
+
+namespace tessaline {
+namespace {
+
+constexpr std::uint16_t kFileMagic = 0xA5E0;
+constexpr std::uint16_t kFrameMagic = 0xF1FA;
+constexpr std::size_t kHeaderSize = 128;
+constexpr std::size_t kFrameHeaderSize = 16;
+
+constexpr std::uint16_t kOldPaletteChunk = 0x0004;
+constexpr std::uint16_t kOldPalette64Chunk = 0x0011;
+constexpr std::uint16_t kLayerChunk = 0x2004;
+constexpr std::uint16_t kCelChunk = 0x2005;
+constexpr std::uint16_t kTagsChunk = 0x2018;
+constexpr std::uint16_t kPaletteChunk = 0x2019;
+
+constexpr std::uint16_t kLayerVisible = 1;
+constexpr std::uint16_t kLayerEditable = 2;
+constexpr std::uint16_t kLayerBackground = 8;
+constexpr std::uint16_t kImageLayer = 0;
+constexpr std::uint16_t kGroupLayer = 1;
+constexpr std::uint16_t kTilemapLayer = 2;
+
+constexpr std::uint16_t kRawCel = 0;
+constexpr std::uint16_t kLinkedCel = 1;
+constexpr std::uint16_t kCompressedCel = 2;
+constexpr std::uint16_t kTilemapCel = 3;
+
+// What a sprite may cost: the cels' canvas-sized pictures, and the bytes
+// inflated from the file on the way. A file that would need more is
+// refused before the memory is taken.
+constexpr std::uint64_t kMaxCelBytes = std::uint64_t{1} << 30;
+constexpr std::uint64_t kMaxInflatedBytes = std::uint64_t{1} << 30;
+constexpr std::uint32_t kMaxPaletteSize = 65536;
+
+[[noreturn]] void Damaged(const std::string& what) { throw Failure("The sprite file is damaged: " + what); }
+
+class Bytes {
+ public:
+  Bytes(std::span<const std::uint8_t> bytes, const char* what) : bytes_(bytes), what_(what) {}
+
+  std::size_t Left() const { return bytes_.size() - at_; }
+  std::size_t At() const { return at_; }
+  std::span<const std::uint8_t> Take(std::size_t n) {
+    if (Left() < n) Damaged(std::string(what_) + " ends early");
+    const auto part = bytes_.subspan(at_, n);
+    at_ += n;
+    return part;
+  }
+  void Skip(std::size_t n) { Take(n); }
+  std::uint8_t U8() { return Take(1)[0]; }
+  std::uint16_t U16() {
+    const auto b = Take(2);
+    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+  }
+  std::int16_t S16() { return static_cast<std::int16_t>(U16()); }
+  std::uint32_t U32() {
+    const auto b = Take(4);
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+  }
+  std::string Text() {
+    const std::uint16_t n = U16();
+    const auto b = Take(n);
+    return std::string(b.begin(), b.end());
+  }
+  std::span<const std::uint8_t> Rest() { return Take(Left()); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  const char* what_;
+  std::size_t at_ = 0;
+};
+
+struct FileLayer {
+  std::uint16_t flags = 0;
+  std::uint16_t type = kImageLayer;
+  std::uint16_t level = 0;
+  std::uint16_t blend = 0;
+  std::uint8_t opacity = 255;
+  std::string name;
+  bool shown = true;           // itself and every group it is in
+  std::uint8_t groupOpacity = 255;  // of the groups it is in
+  int spriteLayer = -1;        // its layer in the sprite; -1 for a group
+};
+
+// A cel's pixels as the file has them (1, 2 or 4 bytes a pixel), cut to
+// the canvas: `rect` is where they stand in it.
+struct FileCel {
+  PixelRect rect;
+  std::vector<std::uint8_t> pixels;
+  std::uint8_t opacity = 255;
+};
+
+struct PaletteEntry {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> packed, std::size_t size) {
+  std::vector<std::uint8_t> out(size);
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) throw OutOfResources();
+  stream.next_in = const_cast<Bytef*>(packed.data());
+  stream.avail_in = static_cast<uInt>(std::min<std::size_t>(packed.size(), std::numeric_limits<uInt>::max()));
+  std::size_t done = 0;
+  int result = Z_OK;
+  while (done < size) {
+    const std::size_t room = std::min<std::size_t>(size - done, std::numeric_limits<uInt>::max());
+    stream.next_out = out.data() + done;
+    stream.avail_out = static_cast<uInt>(room);
+    result = inflate(&stream, Z_NO_FLUSH);
+    done += room - stream.avail_out;
+    if (result == Z_STREAM_END) break;
+    if (result != Z_OK) {
+      inflateEnd(&stream);
+      if (result == Z_MEM_ERROR) throw OutOfResources();
+      Damaged("a cel's compressed pixels cannot be read");
+    }
+    if (room == stream.avail_out && stream.avail_in == 0) break;  // no progress: the data ended
+  }
+  inflateEnd(&stream);
+  if (done < size) Damaged("a cel's compressed pixels end early");
+  return out;
+}
+
+// One file read into the sprite's parts.
+class Reader {
+ public:
+  Reader(std::span<const std::uint8_t> bytes, ColorValue transparentColor)
+      : bytes_(bytes), preferred_(transparentColor) {}
+
+  AseDocument Read() {
+    ReadHeader();
+    std::size_t at = kHeaderSize;
+    for (int frame = 0; frame < frameCount_; ++frame) at = ReadFrame(frame, at);
+    return Build();
+  }
+
+ private:
+  void ReadHeader() {
+    if (bytes_.size() < kHeaderSize) Damaged("it is shorter than its header");
+    Bytes head(bytes_.first(kHeaderSize), "the header");
+    head.U32();  // the file's size: the bytes there are what counts
+    if (head.U16() != kFileMagic) Damaged("it is no layered sprite file");
+    frameCount_ = head.U16();
+    width_ = head.U16();
+    height_ = head.U16();
+    depth_ = head.U16();
+    const std::uint32_t flags = head.U32();
+    opacityValid_ = (flags & 1) != 0;
+    speed_ = head.U16();
+    head.Skip(8);
+    transparentIndex_ = head.U8();
+    if (width_ == 0 || height_ == 0) Damaged("the sprite has no pixels");
+    if (width_ > Picture::kMaxSide || height_ > Picture::kMaxSide)
+      throw Failure("The sprite is " + std::to_string(width_) + " x " + std::to_string(height_) +
+                    " pixels; the largest is 8192 x 8192");
+    if (depth_ != 8 && depth_ != 16 && depth_ != 32) Damaged("its colour depth " + std::to_string(depth_) + " is none");
+    if (frameCount_ == 0) Damaged("it has no frame");
+    if ((bytes_.size() - kHeaderSize) / kFrameHeaderSize < static_cast<std::size_t>(frameCount_))
+      Damaged("its frames end early");
+    durations_.assign(static_cast<std::size_t>(frameCount_), speed_ == 0 ? SpriteFrame::kDefaultDurationMs : speed_);
+    cels_.resize(static_cast<std::size_t>(frameCount_));
+  }
+
+  std::size_t ReadFrame(int frame, std::size_t at) {
+    if (bytes_.size() - at < kFrameHeaderSize) Damaged("frame " + std::to_string(frame) + " ends early");
+    Bytes head(bytes_.subspan(at, kFrameHeaderSize), "a frame's header");
+    const std::uint32_t size = head.U32();
+    if (head.U16() != kFrameMagic) Damaged("frame " + std::to_string(frame) + " has no frame header");
+    const std::uint16_t oldChunks = head.U16();
+    const std::uint16_t duration = head.U16();
+    head.Skip(2);
+    const std::uint32_t newChunks = head.U32();
+    if (size < kFrameHeaderSize || size > bytes_.size() - at) Damaged("frame " + std::to_string(frame) + " ends early");
+    if (duration > 0) durations_[static_cast<std::size_t>(frame)] = duration;
+    Bytes body(bytes_.subspan(at + kFrameHeaderSize, size - kFrameHeaderSize), "a frame");
+    const std::uint32_t chunks = newChunks != 0 ? newChunks : oldChunks;
+    for (std::uint32_t n = 0; n < chunks && body.Left() > 0; ++n) {
+      const std::uint32_t chunkSize = body.U32();
+      if (chunkSize < 6 || chunkSize - 4 > body.Left()) Damaged("a chunk of frame " + std::to_string(frame) + " ends early");
+      const std::uint16_t type = body.U16();
+      Bytes chunk(body.Take(chunkSize - 6), "a chunk");
+      ReadChunk(frame, type, chunk);
+    }
+    return at + size;
+  }
+
+  void ReadChunk(int frame, std::uint16_t type, Bytes& chunk) {
+    switch (type) {
+      case kLayerChunk:
+        ReadLayer(chunk);
+        break;
+      case kCelChunk:
+        ReadCel(frame, chunk);
+        break;
+      case kPaletteChunk:
+        ReadPalette(chunk);
+        break;
+      case kOldPaletteChunk:
+      case kOldPalette64Chunk:
+        if (!newPalette_) ReadOldPalette(chunk, type == kOldPalette64Chunk);
+        break;
+      case kTagsChunk:
+        ReadTags(chunk);
+        break;
+      default:
+        break;  // what the sprite does not keep
+    }
+  }
+
+  void ReadLayer(Bytes& chunk) {
+    FileLayer layer;
+    layer.flags = chunk.U16();
+    layer.type = chunk.U16();
+    layer.level = chunk.U16();
+    chunk.Skip(4);
+    layer.blend = chunk.U16();
+    layer.opacity = chunk.U8();
+    if (!opacityValid_) layer.opacity = 255;
+    chunk.Skip(3);
+    layer.name = chunk.Text();
+    // The group it is in: the last layer before it one level up.
+    const FileLayer* group = nullptr;
+    for (auto it = layers_.rbegin(); it != layers_.rend() && layer.level > 0; ++it) {
+      if (it->level == layer.level - 1) {
+        if (it->type == kGroupLayer) group = &*it;
+        break;
+      }
+    }
+    layer.shown = (layer.flags & kLayerVisible) != 0 && (group == nullptr || group->shown);
+    if (group != nullptr) layer.groupOpacity = MulUn8(group->groupOpacity, group->opacity);
+    if (layer.type != kGroupLayer) {
+      if (layer.type == kTilemapLayer) Note("Tilemap layers are shown empty");
+      else if (layer.type != kImageLayer) Note("Layers of unknown kinds are shown empty");
+      if (layer.blend != 0) Note("Blend modes other than normal are shown as normal");
+      if (layer.groupOpacity != 255) Note("A group's opacity is applied to each layer in it");
+      layer.spriteLayer = spriteLayers_++;
+    } else if (layer.blend != 0) {
+      Note("Blend modes other than normal are shown as normal");
+    }
+    if (layers_.size() >= 65535) Damaged("it has too many layers");
+    layers_.push_back(std::move(layer));
+  }
+
+  void ReadCel(int frame, Bytes& chunk) {
+    const std::uint16_t index = chunk.U16();
+    const std::int16_t x = chunk.S16();
+    const std::int16_t y = chunk.S16();
+    const std::uint8_t opacity = chunk.U8();
+    const std::uint16_t type = chunk.U16();
+    const std::int16_t z = chunk.S16();
+    chunk.Skip(5);
+    if (index >= layers_.size()) Damaged("a cel names layer " + std::to_string(index) + ", which it does not have");
+    const FileLayer& layer = layers_[index];
+    if (layer.spriteLayer < 0) return;  // a group has no pixels
+    if (z != 0) Note("Cels shown in front of or behind their layer are shown in it");
+    auto& row = cels_[static_cast<std::size_t>(frame)];
+    if (type == kLinkedCel) {
+      const std::uint16_t linked = chunk.U16();
+      if (linked < frame) links_.push_back({frame, layer.spriteLayer, linked});
+      return;
+    }
+    if (type == kTilemapCel) return;  // said with the layer
+    if (type != kRawCel && type != kCompressedCel) Damaged("a cel is of unknown kind " + std::to_string(type));
+    if (layer.type != kImageLayer) return;
+    const std::uint16_t w = chunk.U16();
+    const std::uint16_t h = chunk.U16();
+    const std::size_t bpp = static_cast<std::size_t>(depth_ / 8);
+    const std::uint64_t size = std::uint64_t{w} * h * bpp;
+    inflated_ += size;
+    if (inflated_ > kMaxInflatedBytes) TooLarge();
+    std::vector<std::uint8_t> raw;
+    if (type == kRawCel) {
+      const auto data = chunk.Take(static_cast<std::size_t>(size));
+      raw.assign(data.begin(), data.end());
+    } else {
+      raw = Inflate(chunk.Rest(), static_cast<std::size_t>(size));
+    }
+    // Cut to the canvas.
+    FileCel cel;
+    cel.opacity = opacity;
+    cel.rect = PixelRect{std::max<std::int32_t>(x, 0), std::max<std::int32_t>(y, 0),
+                         std::min<std::int32_t>(x + w, width_), std::min<std::int32_t>(y + h, height_)};
+    if (!cel.rect.IsEmpty()) {
+      const std::size_t cw = static_cast<std::size_t>(cel.rect.right - cel.rect.left);
+      cel.pixels.resize(cw * static_cast<std::size_t>(cel.rect.bottom - cel.rect.top) * bpp);
+      for (std::int32_t cy = cel.rect.top; cy < cel.rect.bottom; ++cy) {
+        const std::size_t from = (static_cast<std::size_t>(cy - y) * w + static_cast<std::size_t>(cel.rect.left - x)) * bpp;
+        std::memcpy(&cel.pixels[static_cast<std::size_t>(cy - cel.rect.top) * cw * bpp], &raw[from], cw * bpp);
+      }
+    }
+    row[layer.spriteLayer] = std::move(cel);
+  }
+
+  void ReadPalette(Bytes& chunk) {
+    const std::uint32_t size = chunk.U32();
+    const std::uint32_t first = chunk.U32();
+    const std::uint32_t last = chunk.U32();
+    chunk.Skip(8);
+    if (size > kMaxPaletteSize || first > last || last >= size) Damaged("its palette's numbers do not agree");
+    if ((last - first + 1) > chunk.Left() / 6) Damaged("its palette ends early");
+    if (!newPalette_) palette_.clear();
+    newPalette_ = true;
+    palette_.resize(std::max<std::size_t>(palette_.size(), size));
+    for (std::uint32_t i = first; i <= last; ++i) {
+      const std::uint16_t flags = chunk.U16();
+      PaletteEntry& e = palette_[i];
+      e.r = chunk.U8();
+      e.g = chunk.U8();
+      e.b = chunk.U8();
+      e.a = chunk.U8();
+      if (flags & 1) chunk.Text();
+    }
+  }
+
+  void ReadOldPalette(Bytes& chunk, bool sixBits) {
+    const std::uint16_t packets = chunk.U16();
+    std::size_t index = 0;
+    for (std::uint16_t p = 0; p < packets; ++p) {
+      index += chunk.U8();
+      std::size_t count = chunk.U8();
+      if (count == 0) count = 256;
+      for (std::size_t i = 0; i < count; ++i, ++index) {
+        PaletteEntry e;
+        e.r = chunk.U8();
+        e.g = chunk.U8();
+        e.b = chunk.U8();
+        if (sixBits) {
+          e.r = static_cast<std::uint8_t>(std::min(255, e.r * 255 / 63));
+          e.g = static_cast<std::uint8_t>(std::min(255, e.g * 255 / 63));
+          e.b = static_cast<std::uint8_t>(std::min(255, e.b * 255 / 63));
+        }
+        if (index >= 256) Damaged("its palette has more than 256 colours");
+        if (palette_.size() <= index) palette_.resize(index + 1);
+        palette_[index] = e;
+      }
+    }
+  }
+
+  void ReadTags(Bytes& chunk) {
+    const std::uint16_t count = chunk.U16();
+    chunk.Skip(8);
+    tags_.clear();
+    for (std::uint16_t i = 0; i < count; ++i) {
+      AseTag tag;
+      tag.from = chunk.U16();
+      tag.to = chunk.U16();
+      tag.direction = chunk.U8();
+      tag.repeat = chunk.U16();
+      chunk.Skip(6);
+      for (std::uint8_t& c : tag.color) c = chunk.U8();
+      chunk.Skip(1);
+      tag.name = chunk.Text();
+      if (tag.from <= tag.to && tag.to < frameCount_) tags_.push_back(std::move(tag));
+    }
+  }
+
+  [[noreturn]] void TooLarge() const {
+    throw Failure("The sprite's cels would take more than " + std::to_string(kMaxCelBytes >> 20) + " MB");
+  }
+
+  void Note(const std::string& note) {
+    if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
+  }
+
+  // The cel's RGBA over the whole canvas; `background`: the layer takes no
+  // transparent index.
+  void CelRgba(const FileCel& cel, bool background, std::vector<std::uint8_t>& rgba) const {
+    std::fill(rgba.begin(), rgba.end(), 0);
+    const std::size_t bpp = static_cast<std::size_t>(depth_ / 8);
+    const std::int32_t cw = cel.rect.right - cel.rect.left;
+    std::size_t i = 0;
+    for (std::int32_t y = cel.rect.top; y < cel.rect.bottom; ++y) {
+      std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                 static_cast<std::size_t>(cel.rect.left)) * 4];
+      for (std::int32_t x = 0; x < cw; ++x, i += bpp, out += 4) {
+        const std::uint8_t* p = &cel.pixels[i];
+        if (depth_ == 32) {
+          std::memcpy(out, p, 4);
+        } else if (depth_ == 16) {
+          out[0] = out[1] = out[2] = p[0];
+          out[3] = p[1];
+        } else if (!background && p[0] == transparentIndex_) {
+          out[3] = 0;
+        } else if (p[0] < palette_.size()) {
+          const PaletteEntry& e = palette_[p[0]];
+          out[0] = e.r;
+          out[1] = e.g;
+          out[2] = e.b;
+          out[3] = e.a;
+        }
+        if (out[3] == 0) out[0] = out[1] = out[2] = 0;
+      }
+    }
+  }
+
+  AseDocument Build() {
+    // The cels a sprite keeps: one picture each, links aside.
+    std::uint64_t cels = 0;
+    for (const auto& row : cels_) cels += row.size();
+    if (cels * static_cast<std::uint64_t>(width_) * height_ * 4 > kMaxCelBytes) TooLarge();
+
+    AseDocument document;
+    document.sprite = Sprite(width_, height_);
+    Sprite& sprite = document.sprite;
+    for (int f = 1; f < frameCount_; ++f) sprite.InsertFrame(f);
+    for (int f = 0; f < frameCount_; ++f) sprite.Frame(f).durationMs = durations_[static_cast<std::size_t>(f)];
+    std::vector<const FileLayer*> byLayer;
+    for (const FileLayer& layer : layers_) {
+      if (layer.spriteLayer < 0) continue;
+      byLayer.push_back(&layer);
+      SpriteLayer made{layer.name, layer.shown, (layer.flags & kLayerEditable) == 0,
+                       MulUn8(layer.opacity, layer.groupOpacity)};
+      if (layer.spriteLayer == 0) {
+        sprite.Layer(0) = made;
+      } else {
+        sprite.InsertLayer(layer.spriteLayer, made);
+      }
+    }
+
+    // The transparent colour: the caller's unless an opaque pixel has it.
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+    auto used = std::make_unique<std::bitset<1 << 24>>();
+    for (const auto& row : cels_) {
+      for (const auto& [layer, cel] : row) {
+        CelRgba(cel, (byLayer[static_cast<std::size_t>(layer)]->flags & kLayerBackground) != 0, rgba);
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+          if (rgba[i + 3] != 0) used->set(RgbToColor(rgba[i], rgba[i + 1], rgba[i + 2]));
+      }
+    }
+    ColorValue transparent = preferred_ & kRgbMask;
+    for (ColorValue step = 0; used->test(transparent); ++step) {
+      if (step == (1u << 24)) throw Failure("The sprite uses every colour; its transparent pixels cannot be marked");
+      transparent = (transparent + 1) & kRgbMask;
+    }
+    document.transparentColor = transparent;
+    used.reset();
+
+    for (std::size_t f = 0; f < cels_.size(); ++f) {
+      for (const auto& [layer, cel] : cels_[f]) {
+        CelRgba(cel, (byLayer[static_cast<std::size_t>(layer)]->flags & kLayerBackground) != 0, rgba);
+        SpriteCel made;
+        std::vector<ColorValue> pixels(rgba.size() / 4);
+        bool partial = false;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+          const std::uint8_t* p = &rgba[4 * i];
+          pixels[i] = p[3] == 0 ? transparent : RgbToColor(p[0], p[1], p[2]);
+          partial = partial || (p[3] != 0 && p[3] != 255);
+        }
+        made.picture.ReplaceResolved(width_, height_, std::move(pixels));
+        if (partial) {
+          made.alpha.resize(rgba.size() / 4);
+          for (std::size_t i = 0; i < made.alpha.size(); ++i) made.alpha[i] = rgba[4 * i + 3];
+        }
+        made.opacity = cel.opacity;
+        sprite.SetCel(static_cast<int>(f), layer, std::move(made));
+      }
+    }
+    // Links in file order: a link to a link reaches the first cel.
+    for (const Link& link : links_) {
+      if (sprite.Cel(link.to, link.layer) != nullptr) sprite.LinkCel(link.to, link.frame, link.layer);
+    }
+    document.tags = std::move(tags_);
+    document.notes = std::move(notes_);
+    return document;
+  }
+
+  struct Link {
+    int frame;
+    int layer;
+    int to;
+  };
+
+  std::span<const std::uint8_t> bytes_;
+  ColorValue preferred_;
+  int frameCount_ = 0;
+  std::int32_t width_ = 0;
+  std::int32_t height_ = 0;
+  int depth_ = 32;
+  bool opacityValid_ = false;
+  std::uint16_t speed_ = 0;
+  std::uint8_t transparentIndex_ = 0;
+  std::vector<std::int32_t> durations_;
+  std::vector<FileLayer> layers_;
+  int spriteLayers_ = 0;
+  // cels_[frame]: the sprite layer's cel.
+  std::vector<std::map<int, FileCel>> cels_;
+  std::vector<Link> links_;
+  std::vector<PaletteEntry> palette_;
+  bool newPalette_ = false;
+  std::vector<AseTag> tags_;
+  std::vector<std::string> notes_;
+  std::uint64_t inflated_ = 0;
+};
+
+// Little-endian words into a growing buffer.
+class Out {
+ public:
+  std::vector<std::uint8_t> bytes;
+  void U8(std::uint8_t v) { bytes.push_back(v); }
+  void U16(std::uint16_t v) {
+    U8(static_cast<std::uint8_t>(v));
+    U8(static_cast<std::uint8_t>(v >> 8));
+  }
+  void U32(std::uint32_t v) {
+    U16(static_cast<std::uint16_t>(v));
+    U16(static_cast<std::uint16_t>(v >> 16));
+  }
+  void Zeros(std::size_t n) { bytes.insert(bytes.end(), n, 0); }
+  void Text(const std::string& text) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 0xFFFF);
+    U16(static_cast<std::uint16_t>(n));
+    bytes.insert(bytes.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  void PutU32At(std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  // A chunk: its size and type, then what `body` writes.
+  template <typename Body>
+  void Chunk(std::uint16_t type, Body&& body) {
+    const std::size_t start = bytes.size();
+    U32(0);
+    U16(type);
+    body();
+    PutU32At(start, static_cast<std::uint32_t>(bytes.size() - start));
+  }
+};
+
+std::vector<std::uint8_t> Deflate(std::span<const std::uint8_t> data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::vector<std::uint8_t> out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    throw OutOfResources();
+  out.resize(size);
+  return out;
+}
+
+}  // namespace
+
+bool LooksLikeAseFile(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 6 && bytes[4] == (kFileMagic & 0xFF) && bytes[5] == (kFileMagic >> 8);
+}
+
+AseDocument ReadAseFile(std::span<const std::uint8_t> bytes, ColorValue transparentColor) {
+  try {
+    return Reader(bytes, transparentColor).Read();
+  } catch (const std::bad_alloc&) {
+    throw OutOfResources();
+  }
+}
+
+std::vector<std::uint8_t> WriteAseFile(const Sprite& sprite, std::span<const AseTag> tags, ColorValue transparentColor) {
+  const std::int32_t width = sprite.Width();
+  const std::int32_t height = sprite.Height();
+  if (sprite.FrameCount() > 0xFFFF || sprite.LayerCount() > 0xFFFF || width > 0xFFFF || height > 0xFFFF)
+    throw Failure("The sprite has too many frames or layers for its file");
+  Out out;
+  out.U32(0);  // the file's size, at the end
+  out.U16(kFileMagic);
+  out.U16(static_cast<std::uint16_t>(sprite.FrameCount()));
+  out.U16(static_cast<std::uint16_t>(width));
+  out.U16(static_cast<std::uint16_t>(height));
+  out.U16(32);
+  out.U32(1);  // layer opacity is valid
+  out.U16(static_cast<std::uint16_t>(sprite.Frame(0).durationMs));
+  out.Zeros(8);
+  out.U8(0);   // transparent index (indexed sprites only)
+  out.Zeros(3);
+  out.U16(1);  // colours in the palette
+  out.U8(1);   // pixel ratio 1:1
+  out.U8(1);
+  out.Zeros(kHeaderSize - out.bytes.size());
+
+  std::vector<std::uint8_t> rgba;
+  for (int f = 0; f < sprite.FrameCount(); ++f) {
+    const std::size_t frameStart = out.bytes.size();
+    out.U32(0);
+    out.U16(kFrameMagic);
+    out.U16(0);  // chunks, below
+    out.U16(static_cast<std::uint16_t>(std::clamp(sprite.Frame(f).durationMs, 1, 0xFFFF)));
+    out.Zeros(2);
+    out.U32(0);
+    std::uint32_t chunks = 0;
+    if (f == 0) {
+      out.Chunk(kPaletteChunk, [&] {
+        out.U32(1);
+        out.U32(0);
+        out.U32(0);
+        out.Zeros(8);
+        out.U16(0);
+        out.U8(0);
+        out.U8(0);
+        out.U8(0);
+        out.U8(255);
+      });
+      ++chunks;
+      for (int l = 0; l < sprite.LayerCount(); ++l) {
+        const SpriteLayer& layer = sprite.Layer(l);
+        out.Chunk(kLayerChunk, [&] {
+          out.U16(static_cast<std::uint16_t>((layer.visible ? kLayerVisible : 0) | (layer.locked ? 0 : kLayerEditable)));
+          out.U16(kImageLayer);
+          out.U16(0);
+          out.U16(0);
+          out.U16(0);
+          out.U16(0);  // normal blending
+          out.U8(layer.opacity);
+          out.Zeros(3);
+          out.Text(layer.name);
+        });
+        ++chunks;
+      }
+      if (!tags.empty()) {
+        out.Chunk(kTagsChunk, [&] {
+          out.U16(static_cast<std::uint16_t>(std::min<std::size_t>(tags.size(), 0xFFFF)));
+          out.Zeros(8);
+          for (const AseTag& tag : tags.first(std::min<std::size_t>(tags.size(), 0xFFFF))) {
+            out.U16(static_cast<std::uint16_t>(tag.from));
+            out.U16(static_cast<std::uint16_t>(tag.to));
+            out.U8(tag.direction);
+            out.U16(tag.repeat);
+            out.Zeros(6);
+            for (const std::uint8_t c : tag.color) out.U8(c);
+            out.U8(0);
+            out.Text(tag.name);
+          }
+        });
+        ++chunks;
+      }
+    }
+    for (int l = 0; l < sprite.LayerCount(); ++l) {
+      const SpriteCel* cel = sprite.Cel(f, l);
+      if (cel == nullptr) continue;
+      int linkedTo = -1;
+      for (int earlier = 0; earlier < f && linkedTo < 0; ++earlier)
+        if (sprite.Cel(earlier, l) == cel) linkedTo = earlier;
+      // The cel cut to its pixels that are not transparent.
+      PixelRect box{width, height, 0, 0};
+      const std::span<const ColorValue> pixels = cel->picture.Pixels();
+      const auto alphaAt = [&](std::size_t i) -> std::uint8_t {
+        if (pixels[i] == transparentColor) return 0;
+        return cel->alpha.empty() ? 255 : cel->alpha[i];
+      };
+      if (linkedTo < 0) {
+        for (std::int32_t y = 0; y < height; ++y) {
+          for (std::int32_t x = 0; x < width; ++x) {
+            if (alphaAt(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) == 0)
+              continue;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x + 1);
+            box.bottom = std::max(box.bottom, y + 1);
+          }
+        }
+        if (box.IsEmpty()) continue;  // nothing to show: an empty cel
+        // A cel that an earlier frame's link wrote empty is written only
+        // where it shows.
+      }
+      out.Chunk(kCelChunk, [&] {
+        out.U16(static_cast<std::uint16_t>(l));
+        out.U16(static_cast<std::uint16_t>(linkedTo < 0 ? box.left : 0));
+        out.U16(static_cast<std::uint16_t>(linkedTo < 0 ? box.top : 0));
+        out.U8(cel->opacity);
+        out.U16(linkedTo < 0 ? kCompressedCel : kLinkedCel);
+        out.Zeros(7);
+        if (linkedTo >= 0) {
+          out.U16(static_cast<std::uint16_t>(linkedTo));
+          return;
+        }
+        const std::int32_t w = box.right - box.left;
+        const std::int32_t h = box.bottom - box.top;
+        out.U16(static_cast<std::uint16_t>(w));
+        out.U16(static_cast<std::uint16_t>(h));
+        rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+        std::size_t o = 0;
+        for (std::int32_t y = box.top; y < box.bottom; ++y) {
+          for (std::int32_t x = box.left; x < box.right; ++x, o += 4) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+            const std::uint8_t a = alphaAt(i);
+            if (a == 0) continue;
+            rgba[o] = RedOf(pixels[i]);
+            rgba[o + 1] = GreenOf(pixels[i]);
+            rgba[o + 2] = BlueOf(pixels[i]);
+            rgba[o + 3] = a;
+          }
+        }
+        const std::vector<std::uint8_t> packed = Deflate(rgba);
+        out.bytes.insert(out.bytes.end(), packed.begin(), packed.end());
+      });
+      ++chunks;
+    }
+    out.PutU32At(frameStart, static_cast<std::uint32_t>(out.bytes.size() - frameStart));
+    out.bytes[frameStart + 6] = static_cast<std::uint8_t>(std::min<std::uint32_t>(chunks, 0xFFFF));
+    out.bytes[frameStart + 7] = static_cast<std::uint8_t>(std::min<std::uint32_t>(chunks, 0xFFFF) >> 8);
+    out.PutU32At(frameStart + 12, chunks);
+  }
+  out.PutU32At(0, static_cast<std::uint32_t>(out.bytes.size()));
+  return std::move(out.bytes);
+}
+
+}  // namespace tessaline
