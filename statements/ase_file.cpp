@@ -378,35 +378,59 @@ class Reader {
     if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
   }
 
-  // The cel's RGBA over the whole canvas; `background`: the layer takes no
-  // transparent index.
-  void CelRgba(const FileCel& cel, bool background, std::vector<std::uint8_t>& rgba) const {
-    std::fill(rgba.begin(), rgba.end(), 0);
+  // One cel of the file as a cel of the sprite: its pixels where the file
+  // puts them, `transparent` everywhere else and where alpha is 0; alpha
+  // other than 0 and 255 kept beside. `used` gets the colours of the
+  // pixels that show. `background`: the layer takes no transparent index.
+  SpriteCel MakeCel(const FileCel& cel, bool background, ColorValue transparent, std::bitset<1 << 24>& used) const {
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    std::vector<ColorValue> pixels(count, transparent);
+    std::vector<std::uint8_t> alpha;
     const std::size_t bpp = static_cast<std::size_t>(depth_ / 8);
     const std::int32_t cw = cel.rect.right - cel.rect.left;
     std::size_t i = 0;
     for (std::int32_t y = cel.rect.top; y < cel.rect.bottom; ++y) {
-      std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                                 static_cast<std::size_t>(cel.rect.left)) * 4];
-      for (std::int32_t x = 0; x < cw; ++x, i += bpp, out += 4) {
+      const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                              static_cast<std::size_t>(cel.rect.left);
+      for (std::int32_t x = 0; x < cw; ++x, i += bpp) {
         const std::uint8_t* p = &cel.pixels[i];
+        std::uint8_t r = 0, g = 0, b = 0, a = 0;
         if (depth_ == 32) {
-          std::memcpy(out, p, 4);
+          r = p[0];
+          g = p[1];
+          b = p[2];
+          a = p[3];
         } else if (depth_ == 16) {
-          out[0] = out[1] = out[2] = p[0];
-          out[3] = p[1];
-        } else if (!background && p[0] == transparentIndex_) {
-          out[3] = 0;
-        } else if (p[0] < palette_.size()) {
+          r = g = b = p[0];
+          a = p[1];
+        } else if ((background || p[0] != transparentIndex_) && p[0] < palette_.size()) {
           const PaletteEntry& e = palette_[p[0]];
-          out[0] = e.r;
-          out[1] = e.g;
-          out[2] = e.b;
-          out[3] = e.a;
+          r = e.r;
+          g = e.g;
+          b = e.b;
+          a = e.a;
         }
-        if (out[3] == 0) out[0] = out[1] = out[2] = 0;
+        if (a == 0) continue;
+        const ColorValue color = RgbToColor(r, g, b);
+        pixels[row + static_cast<std::size_t>(x)] = color;
+        used.set(color);
+        if (a != 255) {
+          if (alpha.empty()) {
+            // Every pixel so far shows fully or not at all.
+            alpha.resize(count);
+            for (std::size_t k = 0; k < count; ++k) alpha[k] = pixels[k] == transparent ? 0 : 255;
+          }
+          alpha[row + static_cast<std::size_t>(x)] = a;
+        } else if (!alpha.empty()) {
+          alpha[row + static_cast<std::size_t>(x)] = 255;
+        }
       }
     }
+    SpriteCel made;
+    made.picture.ReplaceResolved(width_, height_, std::move(pixels));
+    made.alpha = std::move(alpha);
+    made.opacity = cel.opacity;
+    return made;
   }
 
   AseDocument Build() {
@@ -433,44 +457,29 @@ class Reader {
       }
     }
 
-    // The transparent colour: the caller's unless an opaque pixel has it.
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+    // The cels with the caller's transparent colour; made again with
+    // another only when a pixel that shows has that one.
     auto used = std::make_unique<std::bitset<1 << 24>>();
-    for (const auto& row : cels_) {
-      for (const auto& [layer, cel] : row) {
-        CelRgba(cel, (byLayer[static_cast<std::size_t>(layer)]->flags & kLayerBackground) != 0, rgba);
-        for (std::size_t i = 0; i < rgba.size(); i += 4)
-          if (rgba[i + 3] != 0) used->set(RgbToColor(rgba[i], rgba[i + 1], rgba[i + 2]));
+    const auto makeCels = [&](ColorValue transparent) {
+      for (std::size_t f = 0; f < cels_.size(); ++f) {
+        for (const auto& [layer, cel] : cels_[f]) {
+          const bool background = (byLayer[static_cast<std::size_t>(layer)]->flags & kLayerBackground) != 0;
+          sprite.SetCel(static_cast<int>(f), layer, MakeCel(cel, background, transparent, *used));
+        }
       }
-    }
+    };
     ColorValue transparent = preferred_ & kRgbMask;
-    for (ColorValue step = 0; used->test(transparent); ++step) {
-      if (step == (1u << 24)) throw Failure("The sprite uses every colour; its transparent pixels cannot be marked");
-      transparent = (transparent + 1) & kRgbMask;
+    makeCels(transparent);
+    if (used->test(transparent)) {
+      for (ColorValue step = 0; used->test(transparent); ++step) {
+        if (step == (1u << 24)) throw Failure("The sprite uses every colour; its transparent pixels cannot be marked");
+        transparent = (transparent + 1) & kRgbMask;
+      }
+      makeCels(transparent);
     }
     document.transparentColor = transparent;
     used.reset();
 
-    for (std::size_t f = 0; f < cels_.size(); ++f) {
-      for (const auto& [layer, cel] : cels_[f]) {
-        CelRgba(cel, (byLayer[static_cast<std::size_t>(layer)]->flags & kLayerBackground) != 0, rgba);
-        SpriteCel made;
-        std::vector<ColorValue> pixels(rgba.size() / 4);
-        bool partial = false;
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-          const std::uint8_t* p = &rgba[4 * i];
-          pixels[i] = p[3] == 0 ? transparent : RgbToColor(p[0], p[1], p[2]);
-          partial = partial || (p[3] != 0 && p[3] != 255);
-        }
-        made.picture.ReplaceResolved(width_, height_, std::move(pixels));
-        if (partial) {
-          made.alpha.resize(rgba.size() / 4);
-          for (std::size_t i = 0; i < made.alpha.size(); ++i) made.alpha[i] = rgba[4 * i + 3];
-        }
-        made.opacity = cel.opacity;
-        sprite.SetCel(static_cast<int>(f), layer, std::move(made));
-      }
-    }
     // Links in file order: a link to a link reaches the first cel.
     for (const Link& link : links_) {
       if (sprite.Cel(link.to, link.layer) != nullptr) sprite.LinkCel(link.to, link.frame, link.layer);
