@@ -586,7 +586,7 @@ std::vector<std::uint8_t> WriteAseFile(const Sprite& sprite, std::span<const Ase
   out.U16(static_cast<std::uint16_t>(height));
   out.U16(32);
   out.U32(1);  // layer opacity is valid
-  out.U16(static_cast<std::uint16_t>(sprite.Frame(0).durationMs));
+  out.U16(static_cast<std::uint16_t>(std::clamp(sprite.Frame(0).durationMs, 1, 0xFFFF)));
   out.Zeros(8);
   out.U8(0);   // transparent index (indexed sprites only)
   out.Zeros(3);
