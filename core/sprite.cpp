@@ -35,6 +35,15 @@ void BlendNormal(std::uint8_t* backdrop, const std::uint8_t* src, std::uint8_t o
 
 namespace {
 
+// The item at `from` taken out and put back at `to`, its place among the
+// items left.
+template <typename List>
+void MoveItem(List& list, int from, int to) {
+  auto item = std::move(list[static_cast<std::size_t>(from)]);
+  list.erase(list.begin() + from);
+  list.insert(list.begin() + to, std::move(item));
+}
+
 // A cel's pixel i as RGBA; a transparent one is 0, 0, 0, 0, as the
 // composition starts.
 void CelPixel(const SpriteCel& cel, std::size_t i, ColorValue color, ColorValue transparentColor,
@@ -196,13 +205,8 @@ void Sprite::MoveFrame(int from, int to) {
   CheckFrame(from);
   CheckFrame(to);
   if (from == to) return;
-  const auto move = [from, to](auto& list) {
-    auto item = std::move(list[static_cast<std::size_t>(from)]);
-    list.erase(list.begin() + from);
-    list.insert(list.begin() + to, std::move(item));
-  };
-  move(frames_);
-  move(cels_);
+  MoveItem(frames_, from, to);
+  MoveItem(cels_, from, to);
 }
 
 void Sprite::InsertLayer(int at, SpriteLayer layer) {
@@ -249,13 +253,8 @@ void Sprite::MoveLayer(int from, int to) {
   CheckLayer(from);
   CheckLayer(to);
   if (from == to) return;
-  const auto move = [from, to](auto& list) {
-    auto item = std::move(list[static_cast<std::size_t>(from)]);
-    list.erase(list.begin() + from);
-    list.insert(list.begin() + to, std::move(item));
-  };
-  move(layers_);
-  for (auto& row : cels_) move(row);
+  MoveItem(layers_, from, to);
+  for (auto& row : cels_) MoveItem(row, from, to);
 }
 
 void Sprite::MergeDown(int layer, ColorValue transparentColor) {

@@ -8,11 +8,9 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "core/failure.h"
-#include "core/size_text.h"
 
 namespace tessaline {
 namespace {

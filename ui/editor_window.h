@@ -314,6 +314,8 @@ class EditorWindow : public QMainWindow {
   EditorSettings settings_;
   Autosave* autosave_ = nullptr;
   QTimer* settingsTimer_ = nullptr;
+  // The tool bar, whose moves are settings too (KeepsLayoutOf).
+  QObject* toolBar_ = nullptr;
   SettingsWriteback settingsWriteback_;
   QString filePath_;
   QString displayName_;

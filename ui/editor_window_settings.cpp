@@ -55,7 +55,8 @@ void EditorWindow::KeepSettingsWhileRunning() {
     connect(box, &QSpinBox::valueChanged, this, &EditorWindow::ScheduleSettingsSave);
   connect(Preview->ModeBox, &QComboBox::currentIndexChanged, this, &EditorWindow::ScheduleSettingsSave);
   PreviewDock->installEventFilter(this);
-  if (auto* bar = findChild<QToolBar*>(QStringLiteral("ToolBar"))) bar->installEventFilter(this);
+  toolBar_ = findChild<QToolBar*>(QStringLiteral("ToolBar"));
+  if (toolBar_ != nullptr) toolBar_->installEventFilter(this);
 
   settingsWriteback_.Baseline(SettingsValues());
 }
@@ -91,7 +92,8 @@ void EditorWindow::resizeEvent(QResizeEvent* event) {
 }
 
 bool EditorWindow::KeepsLayoutOf(QObject* watched, QEvent* event) {
-  if (watched != PreviewDock && watched->objectName() != QStringLiteral("ToolBar")) return false;
+  // Pointers only: the filter sees every mouse move over the picture too.
+  if (watched != PreviewDock && watched != toolBar_) return false;
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
