@@ -31,11 +31,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# ctest and test discovery start the Windows programs through wine. Debian
-# puts the 64-bit loader outside PATH.
+# ctest and test discovery start the Windows programs through wine (Debian
+# puts the 64-bit loader outside PATH), by way of run-under-wine, which
+# tries again when wine failed to start a program at all.
 find_program(TESSALINE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(TESSALINE_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TESSALINE_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine ${TESSALINE_WINE})
 endif()
 unset(_triple)
 set(ZLIB_USE_STATIC_LIBS ON)  # no zlib DLL beside the programs
