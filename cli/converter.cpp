@@ -26,6 +26,7 @@
 #include "statements/conversion.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/icon_writer.h"
+#include "statements/sprite_conversion.h"
 #include "statements/statement_names.h"
 #include "statements/tile_statements.h"
 
@@ -37,15 +38,16 @@ constexpr std::string_view kProgram = "tessaline-cli";
 constexpr std::string_view kUsage =
     "Usage:\n"
     "  tessaline-cli dimgrob [--transparent '#RRGGBB'] [--crlf] [--name GRAPHIC]\n"
-    "                        [--tile WxH[+GAP][@X,Y] [--skip-empty]] [-o DIR]\n"
-    "                        IMAGE...\n"
+    "                        [--tile WxH[+GAP][@X,Y] [--skip-empty]]\n"
+    "                        [--frames A-B] [--layer NAME] [-o DIR] IMAGE...\n"
     "  tessaline-cli icon    [--transparent '#RRGGBB'] [--name NAME]\n"
-    "                        [--tile WxH[+GAP][@X,Y] [--skip-empty]] [-o DIR]\n"
-    "                        IMAGE...\n"
+    "                        [--tile WxH[+GAP][@X,Y] [--skip-empty]]\n"
+    "                        [--frames A-B] [--layer NAME] [-o DIR] IMAGE...\n"
     "  tessaline-cli image   -o OUT STATEMENT\n"
     "\n"
     "Converts pictures to and from the calculator's DIMGROB_P and ICON statements.\n"
     "  dimgrob  print the DIMGROB_P statement of each IMAGE, a BMP or PNG file\n"
+    "           or a sprite of frames and layers (.aseprite, .ase)\n"
     "  icon     print the ICON statement of each IMAGE\n"
     "  image    read the DIMGROB_P or ICON statement in STATEMENT, as the editor's\n"
     "           \"Get Picture From Text\" does, and write its picture to OUT\n"
@@ -58,6 +60,10 @@ constexpr std::string_view kUsage =
     "after a comment line naming its file and the tile, numbered from 0 in\n"
     "reading order as the editor's Export Tiles numbers them:\n"
     "  // sheet.png tile 5 (row 0, column 5)\n"
+    "A sprite of several frames gives a statement for each frame, of its layers\n"
+    "composed, after a comment line naming its file and the frame, numbered\n"
+    "from 0; a sprite of one frame gives what its picture as a PNG gives:\n"
+    "  // walk.aseprite frame 3\n"
     "\n"
     "Options:\n"
     "  --transparent '#RRGGBB'  in a BMP, pixels of this colour are transparent\n"
@@ -76,17 +82,22 @@ constexpr std::string_view kUsage =
     "                           out, and said so on standard error\n"
     "  --skip-empty             with --tile: leave out tiles that are all\n"
     "                           transparent\n"
+    "  --frames A-B             a sprite's frames A to B only (A alone: one frame)\n"
+    "  --layer NAME             a sprite's layer NAME alone, shown or hidden,\n"
+    "                           instead of its shown layers composed\n"
     "  -o DIR                   dimgrob and icon: write each statement, alone,\n"
     "                           to a file in the existing folder DIR named\n"
     "                           after its IMAGE: sprite.png gives DIR/sprite.txt;\n"
     "                           with --tile each tile's, alone, to DIR/sheet-N.txt\n"
-    "                           for tile N of sheet.png\n"
+    "                           for tile N of sheet.png, and each frame's to\n"
+    "                           DIR/walk-N.txt for frame N of walk.aseprite\n"
     "  -o OUT                   image: the picture file to write\n"
     "  -h, --help               print this help\n"
     "\n"
     "Exit status: 0 done, 1 bad input (any IMAGE failed), 2 usage error (also an\n"
-    "IMAGE without a whole tile, found once it is read: it gets its line on\n"
-    "standard error and the other IMAGEs are still done).\n";
+    "IMAGE without a whole tile, a sprite without the frames or the layer asked\n"
+    "for, or --frames or --layer for a picture, found once the IMAGE is read: it\n"
+    "gets its line on standard error and the other IMAGEs are still done).\n";
 
 struct UsageError {
   std::string message;
@@ -105,9 +116,10 @@ struct StandardOutputFailure {
   std::string message;
 };
 
-// --tile's tile does not fit in the picture: a usage error, found only once
-// the picture's size is read, so it belongs to the input.
-struct TileMisfit {
+// An option that does not fit the input (--tile's tile larger than the
+// picture, --frames beyond the sprite's frames): a usage error, found only
+// once the input is read, so it belongs to the input.
+struct InputMisfit {
   std::string message;
 };
 
@@ -130,6 +142,10 @@ struct Options {
   // dimgrob and icon: the sheet's tiles, a statement each.
   std::optional<TileLayout> tiles;
   bool skipEmpty = false;
+  // dimgrob and icon, for sprites: the frames (every one when none) and the
+  // one layer (the shown layers composed when none).
+  std::optional<FrameRange> frames;
+  std::optional<std::string> layer;
 };
 
 // Where one input's statement goes: its text a piece at a time.
@@ -185,6 +201,20 @@ std::optional<std::string_view> TileFileStem(std::string_view name) {
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return out;
+}
+
+// Whether the input's name is a sprite file's (.aseprite, .ase): what -o
+// DIR expects of it before it is read.
+bool HasSpriteFileName(std::string_view path) {
+  const std::string lower = Lower(path);
+  return lower.ends_with(".aseprite") || lower.ends_with(".ase");
+}
+
 // No output may replace an input, under whatever name or link it is
 // reached: `-o .` would otherwise write pic.txt's statement over a BMP
 // named pic.txt, and a hard link to an input is that input too. Only
@@ -234,26 +264,43 @@ void CheckStatementFiles(const Options& options) {
     throw UsageError{"-o names no folder: '" + folder + "' is not a directory"};
   }
   // With tiles the files are DIR/STEM-N.txt: two inputs of one stem would
-  // share every file, and inputs of different stems none.
+  // share every file, and inputs of different stems none. A sprite file
+  // (by its name: what it holds is known only once it is read) may give
+  // DIR/STEM.txt, with one frame, or DIR/STEM-N.txt, and claims both; a
+  // picture's DIR/walk-3.txt is then one of walk.aseprite's files too.
   const bool tiles = options.tiles.has_value();
-  std::map<std::string, const std::string*> inputOf;
+  std::map<std::string, const std::string*> inputOf;  // file names in DIR
+  std::set<std::string, std::less<>> stems;           // of the inputs that may give STEM-N.txt
+  const auto claim = [&](const std::string& name, const std::string& path) {
+    const auto [at, added] = inputOf.emplace(name, &path);
+    if (!added) {
+      throw UsageError{"'" + *at->second + "' and '" + path + "' would both be written to '" +
+                       InFolder(folder, at->first) + "'"};
+    }
+  };
   for (const std::string& path : options.operands) {
     if (path == "-") throw UsageError{"standard input (-) has no file name to name a statement file in -o DIR after"};
-    const std::string file = tiles ? StemIn(folder, path) + "-N.txt" : StatementFileIn(folder, path);
-    const auto [at, added] = inputOf.emplace(file, &path);
-    if (!added) {
-      throw UsageError{"'" + *at->second + "' and '" + path + "' would both be written to '" + at->first + "'"};
+    const std::string stem(StemOf(path));
+    if (tiles || HasSpriteFileName(path)) {
+      claim(stem + "-N.txt", path);
+      stems.insert(stem);
     }
+    if (!tiles) claim(stem + ".txt", path);
+  }
+  for (const auto& [name, path] : inputOf) {
+    const auto stem = TileFileStem(name);
+    if (!stem || !stems.contains(*stem) || StemOf(*path) == *stem) continue;
+    const std::string& numbered = *inputOf.at(std::string(*stem) + "-N.txt");
+    throw UsageError{"'" + numbered + "' and '" + *path + "' would both be written to '" + InFolder(folder, name) +
+                     "'"};
   }
   const InputFiles inputs(options.operands);
-  if (!tiles) {
-    for (const auto& [file, path] : inputOf) inputs.CheckIsNone(file);
-    return;
-  }
-  // How many tiles a sheet has is known only once it is read: every file
-  // in DIR that a tile could be written to is looked at instead.
-  std::set<std::string, std::less<>> stems;
-  for (const std::string& path : options.operands) stems.emplace(StemOf(path));
+  for (const auto& [name, path] : inputOf)
+    if (!name.ends_with("-N.txt")) inputs.CheckIsNone(InFolder(folder, name));
+  if (stems.empty()) return;
+  // How many tiles a sheet or frames a sprite has is known only once it is
+  // read: every file in DIR that one could be written to is looked at
+  // instead.
   for (std::filesystem::directory_iterator entry(PathFromUtf8(folder), error), end; !error && entry != end;
        entry.increment(error)) {
     const std::u8string name8 = entry->path().filename().u8string();
@@ -343,6 +390,14 @@ Options ParseArguments(int argc, char** argv) {
       options.tiles = ParseTileLayout(text);
     } else if (arg == "--skip-empty") {
       options.skipEmpty = true;
+    } else if (arg == "--frames" || arg.starts_with("--frames=")) {
+      const std::string text = arg == "--frames" ? value(arg) : std::string(arg.substr(std::strlen("--frames=")));
+      options.frames = ParseFrameRange(text);
+      if (!options.frames) {
+        throw UsageError{"--frames takes A-B or A, frames counted from 0, as 0-7 or 3, not '" + text + "'"};
+      }
+    } else if (arg == "--layer" || arg.starts_with("--layer=")) {
+      options.layer = arg == "--layer" ? value(arg) : std::string(arg.substr(std::strlen("--layer=")));
     } else if (arg == "-o") {
       options.output = value(arg);
     } else if (arg.starts_with("-o")) {
@@ -363,6 +418,7 @@ Options ParseArguments(int argc, char** argv) {
     if (options.transparent || options.crlf) throw UsageError{"image takes no --transparent or --crlf"};
     if (named) throw UsageError{"image takes no --name"};
     if (options.tiles || options.skipEmpty) throw UsageError{"image takes no --tile or --skip-empty"};
+    if (options.frames || options.layer) throw UsageError{"image takes no --frames or --layer"};
     InputFiles(options.operands).CheckIsNone(*options.output);
     return options;
   }
@@ -387,13 +443,6 @@ Options ParseArguments(int argc, char** argv) {
   return options;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return out;
-}
-
 enum class OutputKind { Png, Bmp };
 
 OutputKind OutputKindOf(const std::string& path) {
@@ -414,45 +463,7 @@ InputBytes ReadNonEmptyInput(const std::string& path) {
   return bytes;
 }
 
-// A picture file's bytes and its rows, which read them.
-struct ImageRows {
-  InputBytes bytes;
-  std::unique_ptr<PictureRows> rows;
-};
-
-// The picture in the IMAGE `path`, which has pixels, as rows read from the
-// file's bytes: every check of the input is made here, before anything is
-// written (see OpenConverterRows), so that a damaged file fails with its
-// one line and no part of a statement.
-ImageRows ReadImage(const Options& options, const std::string& path) {
-  ImageRows image{ReadNonEmptyInput(path), nullptr};
-  image.rows = OpenConverterRows(image.bytes.Span(), options.transparent.value_or(kDefaultTransparent));
-  return image;
-}
-
 std::string_view LineBreak(const Options& options) { return options.crlf ? "\r\n" : "\n"; }
-
-// The statement is written out a piece at a time while the rows are read,
-// so the converter holds the input file, a row and one piece of text, never
-// the picture or the whole text. The rows cannot fail on the input once
-// ReadImage has them; what can still fail after the first piece went out
-// is the writing itself (standard output closed or full), which ends the
-// converter with exit status 1 and its one line after the pieces written.
-void Dimgrob(const Options& options, const std::string& path, const Sink& out) {
-  const ImageRows image = ReadImage(options, path);
-  WriteConverterDimgrob(*image.rows, LineBreak(options), options.name, out);
-}
-
-void Icon(const Options& options, const std::string& path, const Sink& out) {
-  EncodedPng png;
-  {
-    // The encoder reads the rows from the input a row at a time; the input
-    // goes before the text is written.
-    const ImageRows image = ReadImage(options, path);
-    png = EncodeIconPng(*image.rows);
-  }
-  WriteConverterIcon(png, options.name, out);
-}
 
 void Image(const Options& options) {
   const OutputKind kind = OutputKindOf(*options.output);
@@ -544,14 +555,14 @@ void PrintError(std::string_view where, std::string_view message) {
 
 // Runs the conversion of the input `path`. A failure prints its one line,
 // naming the input or the output file it belongs to, and gives kFailed
-// (kMisused for a tile that does not fit), so that the caller can go on with
+// (kMisused for an option that does not fit it), so that the caller can go on with
 // the next input. Standard output failing passes through: no later input
 // could be written either.
 ExitStatus Convert(const std::string& path, const std::function<void()>& convert) {
   try {
     convert();
     return kDone;
-  } catch (const TileMisfit& m) {
+  } catch (const InputMisfit& m) {
     PrintError(DisplayName(path), m.message);
     return kMisused;
   } catch (const FileFailure& f) {
@@ -585,24 +596,110 @@ std::optional<std::string> PartialTilesText(const TileGrid& grid, std::int32_t w
   return text + " no whole tile; left out";
 }
 
+// An input read and checked whole before anything of it is written (see
+// OpenConverterRows and ReadSpriteInput), so that a damaged file fails with
+// its one line and no part of a statement: a picture's rows, read from the
+// file's bytes, or a sprite of several frames with the frames and the
+// layer asked of it. A sprite of one frame is that frame's picture.
+struct Input {
+  InputBytes bytes;
+  std::unique_ptr<PictureRows> rows;
+  std::optional<SpriteInput> sprite;
+  FrameRange frames;
+  std::optional<int> layer;
+};
+
+Input ReadImage(const Options& options, const std::string& path) {
+  Input input;
+  input.bytes = ReadNonEmptyInput(path);
+  if (!LooksLikeSpriteFile(input.bytes.Span())) {
+    if (options.frames || options.layer) {
+      throw InputMisfit{"--frames and --layer are for sprite files (.aseprite, .ase); this is a picture"};
+    }
+    input.rows = OpenConverterRows(input.bytes.Span(), options.transparent.value_or(kDefaultTransparent));
+    return input;
+  }
+  SpriteInput sprite = ReadSpriteInput(input.bytes.Span());
+  input.bytes = {};  // the sprite holds its pixels now
+  try {
+    input.frames = ChooseFrames(sprite.sprite, options.frames);
+    if (options.layer) input.layer = FindLayer(sprite.sprite, *options.layer);
+  } catch (const Failure& misfit) {
+    throw InputMisfit{misfit.what()};
+  }
+  const int frames = sprite.sprite.FrameCount();
+  if (options.tiles && frames > 1) {
+    throw InputMisfit{"--tile cuts one picture into tiles; the sprite has " + std::to_string(frames) + " frames"};
+  }
+  // What the frames show otherwise than the file means, once the file is
+  // known to be converted.
+  for (const std::string& note : sprite.notes) PrintError(DisplayName(path), note);
+  if (frames == 1) {
+    input.rows = FrameRows(sprite, 0, input.layer);
+  } else {
+    input.sprite = std::move(sprite);
+  }
+  return input;
+}
+
+// One statement of an input, handed to a StatementVisitor: its number
+// among the input's statements (a tile's or a frame's), none for an
+// input's only statement, and a function that hands its text, the comment
+// line that goes with it included, to a sink a piece at a time.
+using StatementText = std::function<void(const Sink&)>;
+using StatementVisitor = std::function<void(std::optional<std::int64_t> index, const StatementText& text)>;
+
+// A picture's statement. It is written out a piece at a time while the
+// rows are read, so the converter holds the input file, a row and one piece
+// of text, never the picture or the whole text. The rows cannot fail on the
+// input once ReadImage has them; what can still fail after the first piece
+// went out is the writing itself (standard output closed or full), which
+// ends the converter with exit status 1 and its one line after the pieces
+// written.
+void PictureStatement(const Options& options, Input input, const StatementVisitor& visit) {
+  if (options.command == "dimgrob") {
+    visit(std::nullopt, [&](const Sink& out) { WriteConverterDimgrob(*input.rows, LineBreak(options), options.name, out); });
+    return;
+  }
+  // The encoder reads the rows a row at a time; the input goes before the
+  // text is written.
+  const EncodedPng png = EncodeIconPng(*input.rows);
+  input = {};
+  visit(std::nullopt, [&](const Sink& out) { WriteConverterIcon(png, options.name, out); });
+}
+
+// Each chosen frame's statement, after its comment line on standard output
+// (a file of its own names the frame already).
+void FrameStatements(const Options& options, const std::string& path, const Input& input,
+                     const StatementVisitor& visit) {
+  FrameStatementOptions frameOptions;
+  frameOptions.icon = options.command == "icon";
+  frameOptions.name = options.name;
+  frameOptions.lineBreak = LineBreak(options);
+  frameOptions.documentName = Printable(DisplayName(path));
+  frameOptions.commentLines = !options.output;
+  VisitFrameStatements(*input.sprite, input.frames, input.layer, frameOptions,
+                       [&](int frame, const StatementText& text) { visit(frame, text); });
+}
+
 // The sheet `path`'s tiles, each handed to `visit` to be written, read a
 // row of tiles at a time (see WriteTileStatements): the converter holds the
 // file, one row of tiles' pixels and one piece of text. A picture without a
-// whole tile is a TileMisfit, found before anything is written; partial
+// whole tile is an InputMisfit, found before anything is written; partial
 // tiles are said once on standard error, before the first tile.
-void Tiles(const Options& options, const std::string& path, const TileVisitor& visit) {
-  const ImageRows image = ReadImage(options, path);
-  const std::int32_t width = image.rows->Width();
-  const std::int32_t height = image.rows->Height();
+void TileStatements(const Options& options, const std::string& path, const PictureRows& rows,
+                    const StatementVisitor& visit) {
+  const std::int32_t width = rows.Width();
+  const std::int32_t height = rows.Height();
   const TileLayout& layout = *options.tiles;
   const TileGrid grid(layout, width, height);
   if (grid.Count() == 0) {
     std::string at;
     if (layout.offsetX != 0 || layout.offsetY != 0)
       at = " at " + std::to_string(layout.offsetX) + "," + std::to_string(layout.offsetY);
-    throw TileMisfit{"The picture is " + std::to_string(width) + " x " + std::to_string(height) +
-                     " pixels; it holds no whole tile of " + std::to_string(layout.width) + " x " +
-                     std::to_string(layout.height) + " pixels" + at};
+    throw InputMisfit{"The picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels; it holds no whole tile of " + std::to_string(layout.width) + " x " +
+                      std::to_string(layout.height) + " pixels" + at};
   }
   if (const auto partial = PartialTilesText(grid, width, height)) PrintError(DisplayName(path), *partial);
 
@@ -615,7 +712,9 @@ void Tiles(const Options& options, const std::string& path, const TileVisitor& v
   tileOptions.lineBreak = LineBreak(options);
   // A file of its own names the tile already.
   tileOptions.commentLines = !options.output;
-  const TileStatementsWritten done = WriteTileStatements(*image.rows, layout, tileOptions, visit);
+  const TileStatementsWritten done = WriteTileStatements(rows, layout, tileOptions, [&](const TileText& tile) {
+    visit(tile.Index(), [&](const Sink& out) { tile.WriteTo(out); });
+  });
   // Nothing on standard output and no file is no sign of success on its own:
   // say why there is nothing.
   if (done.written == 0 && done.skipped > 0) {
@@ -624,54 +723,59 @@ void Tiles(const Options& options, const std::string& path, const TileVisitor& v
   }
 }
 
-// The tiles' text for standard output, gathered into pieces of a useful
-// size: a tile of 16 x 16 is a comment line and a statement of a kilobyte,
-// and a write for each would cost more than making it. What is gathered
-// goes out before a failure passes on.
-void TileStatements(const Options& options, const std::string& path, const Sink& out) {
-  constexpr std::size_t kGathered = 256 * 1024;
-  std::string gathered;
-  const auto flush = [&] {
-    if (gathered.empty()) return;
-    out(gathered);
-    gathered.clear();
-  };
-  const Sink gather = [&](std::string_view piece) {
-    if (gathered.size() + piece.size() > kGathered) flush();
-    if (piece.size() >= kGathered) {
-      out(piece);
-    } else {
-      gathered.append(piece);
-    }
-  };
-  try {
-    Tiles(options, path, [&](const TileText& tile) { tile.WriteTo(gather); });
-  } catch (const StandardOutputFailure&) {
-    throw;
-  } catch (...) {
-    flush();
-    throw;
+// The input `path`'s statements, in order, each handed to `visit`.
+void ConvertInput(const Options& options, const std::string& path, const StatementVisitor& visit) {
+  Input input = ReadImage(options, path);
+  if (input.sprite) {
+    FrameStatements(options, path, input, visit);
+  } else if (options.tiles) {
+    TileStatements(options, path, *input.rows, visit);
+  } else {
+    PictureStatement(options, std::move(input), visit);
   }
-  flush();
 }
 
-using Converter = void (*)(const Options&, const std::string& path, const Sink& out);
+// Pieces of text for standard output, gathered into pieces of a useful
+// size: a tile of 16 x 16 is a comment line and a statement of a kilobyte,
+// and a write for each would cost more than making it.
+class Gatherer {
+ public:
+  explicit Gatherer(const Sink& out) : out_(out) {}
+  void operator()(std::string_view piece) {
+    if (gathered_.size() + piece.size() > kGathered) Flush();
+    if (piece.size() >= kGathered) {
+      out_(piece);
+    } else {
+      gathered_.append(piece);
+    }
+  }
+  void Flush() {
+    if (gathered_.empty()) return;
+    out_(gathered_);
+    gathered_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kGathered = 256 * 1024;
+  const Sink& out_;
+  std::string gathered_;
+};
 
 // The inputs' statements on standard output, in order. With several inputs
-// each statement comes after a comment line naming its input as the
-// command line gave it, escaped as in messages, so that a line break in a
-// file name cannot end the comment early (tiles have comment lines of
-// their own, which name the input too). The comment goes out with the
-// statement's first piece: an input that fails before it has a statement
-// leaves no trace in the output. One that fails part way through its
-// statement gets that last line ended, so the next comment still starts a
-// line of its own. Gives the worst of the inputs' ends.
-ExitStatus PrintStatements(const Options& options, Converter convert) {
+// an input's only statement comes after a comment line naming its input as
+// the command line gave it, escaped as in messages, so that a line break in
+// a file name cannot end the comment early (tiles and frames have comment
+// lines of their own, which name the input too). The comment goes out with
+// the statement's first piece: an input that fails before it has a
+// statement leaves no trace in the output. One that fails part way through
+// its statement gets that last line ended, so the next comment still starts
+// a line of its own; what was gathered of its tiles or frames goes out
+// before. Gives the worst of the inputs' ends.
+ExitStatus PrintStatements(const Options& options) {
   const bool several = options.operands.size() > 1;
   ExitStatus worst = kDone;
   for (const std::string& path : options.operands) {
     std::string comment;
-    if (several && !options.tiles) comment.append("// ").append(Printable(DisplayName(path))).append(LineBreak(options));
     bool lineOpen = false;
     const Sink out = [&](std::string_view piece) {
       if (piece.empty()) return;
@@ -682,7 +786,26 @@ ExitStatus PrintStatements(const Options& options, Converter convert) {
       WriteStdout(piece);
       lineOpen = piece.back() != '\n';
     };
-    const ExitStatus status = Convert(path, [&] { convert(options, path, out); });
+    Gatherer gathered(out);
+    const Sink gather = [&](std::string_view piece) { gathered(piece); };
+    const ExitStatus status = Convert(path, [&] {
+      try {
+        ConvertInput(options, path, [&](std::optional<std::int64_t> index, const StatementText& text) {
+          if (index) {
+            text(gather);
+            return;
+          }
+          if (several) comment.append("// ").append(Printable(DisplayName(path))).append(LineBreak(options));
+          text(out);
+        });
+      } catch (const StandardOutputFailure&) {
+        throw;
+      } catch (...) {
+        gathered.Flush();
+        throw;
+      }
+      gathered.Flush();
+    });
     if (status != kDone && lineOpen) WriteStdout(LineBreak(options));
     worst = std::max(worst, status);
   }
@@ -695,7 +818,7 @@ ExitStatus PrintStatements(const Options& options, Converter convert) {
 // was, or absent. A failure of the input passes on as it is, to be reported
 // under the input's name; one of the file as a FileFailure under the
 // file's.
-void WriteStatementFile(const std::string& file, const std::function<void(const Sink&)>& produce) {
+void WriteStatementFile(const std::string& file, const StatementText& produce) {
   // What the input threw, as against the file's own failures (making,
   // writing, replacing it).
   std::exception_ptr inputFailure;
@@ -721,22 +844,35 @@ void WriteStatementFile(const std::string& file, const std::function<void(const 
   }
 }
 
-// Each input's statement alone in its file in the -o folder, or with
-// --tile each tile's alone in a file of its own. Gives the worst of the
-// inputs' ends.
-ExitStatus WriteStatementFiles(const Options& options, Converter convert) {
+// Each input's statement alone in its file in the -o folder, or each of
+// its tiles' or frames' alone in a file of its own. The files a sprite
+// that is not named as one gives were not looked at beforehand: each is
+// checked before it is written, so that it neither replaces an input nor a
+// file this run wrote for another input. Gives the worst of the inputs'
+// ends.
+ExitStatus WriteStatementFiles(const Options& options) {
+  const InputFiles inputs(options.operands);
+  std::map<std::string, const std::string*> writtenFor;
   ExitStatus worst = kDone;
   for (const std::string& path : options.operands) {
     const ExitStatus status = Convert(path, [&] {
-      if (options.tiles) {
-        Tiles(options, path, [&](const TileText& tile) {
-          WriteStatementFile(TileFileIn(*options.output, path, tile.Index()),
-                             [&](const Sink& sink) { tile.WriteTo(sink); });
-        });
-      } else {
-        WriteStatementFile(StatementFileIn(*options.output, path),
-                           [&](const Sink& sink) { convert(options, path, sink); });
-      }
+      ConvertInput(options, path, [&](std::optional<std::int64_t> index, const StatementText& text) {
+        const std::string file =
+            index ? TileFileIn(*options.output, path, *index) : StatementFileIn(*options.output, path);
+        const auto [at, added] = writtenFor.emplace(file, &path);
+        if (!added && at->second != &path) {
+          throw InputMisfit{"'" + file + "' was written for '" + DisplayName(*at->second) +
+                            "' already; it is not replaced"};
+        }
+        if (index && !options.tiles && !HasSpriteFileName(path)) {
+          try {
+            inputs.CheckIsNone(file);
+          } catch (const UsageError& e) {
+            throw InputMisfit{e.message};
+          }
+        }
+        WriteStatementFile(file, text);
+      });
     });
     worst = std::max(worst, status);
   }
@@ -761,8 +897,7 @@ int Run(int argc, char** argv) {
   }
   try {
     if (options.command == "image") return Convert(options.operands[0], [&] { Image(options); });
-    const Converter convert = options.tiles ? TileStatements : options.command == "dimgrob" ? Dimgrob : Icon;
-    return options.output ? WriteStatementFiles(options, convert) : PrintStatements(options, convert);
+    return options.output ? WriteStatementFiles(options) : PrintStatements(options);
   } catch (const StandardOutputFailure& f) {
     PrintError("standard output", f.message);
     return 1;

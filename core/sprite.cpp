@@ -382,12 +382,16 @@ Picture Sprite::ComposeFrame(int frame, ColorValue transparentColor) const {
   return PictureOfRgba(ComposeRgba(frame, transparentColor), width_, height_, transparentColor);
 }
 
-Picture Sprite::ComposeLayer(int frame, int layer, ColorValue transparentColor) const {
+std::vector<std::uint8_t> Sprite::ComposeLayerRgba(int frame, int layer, ColorValue transparentColor) const {
   CheckFrame(frame);
   CheckLayer(layer);
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
   ComposeOnto(rgba, frame, layer, layer, transparentColor, true);
-  return PictureOfRgba(rgba, width_, height_, transparentColor);
+  return rgba;
+}
+
+Picture Sprite::ComposeLayer(int frame, int layer, ColorValue transparentColor) const {
+  return PictureOfRgba(ComposeLayerRgba(frame, layer, transparentColor), width_, height_, transparentColor);
 }
 
 std::size_t Sprite::CelBytes() const {

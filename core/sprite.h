@@ -143,7 +143,8 @@ class Sprite {
   // The frame's picture: alpha below 128 takes `transparentColor`.
   Picture ComposeFrame(int frame, ColorValue transparentColor) const;
   // Layer `layer` alone in `frame`, composed as if it were the only
-  // visible layer (its opacity and its cel's kept).
+  // visible layer (its opacity and its cel's kept), hidden or not.
+  std::vector<std::uint8_t> ComposeLayerRgba(int frame, int layer, ColorValue transparentColor) const;
   Picture ComposeLayer(int frame, int layer, ColorValue transparentColor) const;
 
   // Pixel memory the cels hold, each linked cel once (the grids' bytes).

@@ -231,6 +231,38 @@ std::unique_ptr<PictureRows> OpenImageRows(std::span<const std::uint8_t> bytes, 
   return rows;
 }
 
+namespace {
+
+// RGBA pixels made colours once, as a PNG's rows make them.
+class RgbaPixelRows final : public PictureRows {
+ public:
+  RgbaPixelRows(std::vector<ColorValue> words, std::int32_t width, std::int32_t height)
+      : PictureRows(width, height, kTransparentFlag), words_(std::move(words)) {
+    FlagTransparent(words_.data(), words_.size());
+  }
+
+  void ForEachRow(const RowVisitor& visit) const override {
+    const auto width = static_cast<std::size_t>(Width());
+    for (std::size_t y = 0; y < static_cast<std::size_t>(Height()); ++y)
+      if (!visit(&words_[y * width])) return;
+  }
+
+ private:
+  std::vector<ColorValue> words_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureRows> OpenRgbaRows(std::vector<std::uint8_t> rgba, std::int32_t width, std::int32_t height) {
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (width < 0 || height < 0 || rgba.size() != 4 * count) throw Failure("The RGBA pixels are not width x height");
+  std::vector<ColorValue> words(count);
+  // The same words a PNG's rows hold: each pixel's bytes in memory order.
+  std::memcpy(words.data(), rgba.data(), rgba.size());
+  rgba = {};
+  return std::make_unique<RgbaPixelRows>(std::move(words), width, height);
+}
+
 void LoadPictureBytes(Picture& picture, std::span<const std::uint8_t> bytes, ColorValue transparentColor) {
   try {
     if (!LooksLikePng(bytes)) {

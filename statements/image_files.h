@@ -55,6 +55,12 @@ InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransp
 // PNGs (seven passes over the whole picture).
 std::unique_ptr<PictureRows> OpenImageRows(std::span<const std::uint8_t> bytes, ColorValue bmpTransparent);
 
+// The rows of width x height RGBA pixels (four bytes each, row by row),
+// exactly as a PNG of those pixels gives them (OpenImageRows): alpha below
+// 128 is transparent, every other pixel keeps its colour. The rows take
+// the pixels and turn them into colours in place.
+std::unique_ptr<PictureRows> OpenRgbaRows(std::vector<std::uint8_t> rgba, std::int32_t width, std::int32_t height);
+
 // The Picture becomes the BMP or PNG in `bytes` (a file's, or the
 // clipboard's when it offers one); a PNG's transparent pixels take
 // `transparentColor`. On a failure (Failure with the reason) the Picture is

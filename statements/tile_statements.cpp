@@ -14,12 +14,6 @@ namespace {
 // the writer's buffer small for each of many tiles.
 constexpr std::size_t kTilePiece = 64 * 1024;
 
-std::string OneLine(std::string_view text) {
-  std::string line(text);
-  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  return line;
-}
-
 // One tile's pixels, read from its band: the statement writers take them
 // as the rows of a picture of its own, so a tile is never copied out.
 class BandTileRows final : public PictureRows {
@@ -61,7 +55,7 @@ TileStatementWriter::TileStatementWriter(const TileGrid& grid, const TileStateme
   range_ = options.range.value_or(TileRange{0, grid.Count() - 1});
   firstRow_ = grid.CellOf(range_.first)->row;
   endRow_ = grid.CellOf(range_.last)->row + 1;
-  commentHead_ = "// " + OneLine(options.documentName) + " tile ";
+  commentHead_ = "// " + OneLineText(options.documentName) + " tile ";
   widthText_ = std::to_string(grid.Layout().width);
   heightText_ = std::to_string(grid.Layout().height);
 }
@@ -165,6 +159,12 @@ TileStatementsWritten WriteTileStatements(const PictureRows& rows, const TileLay
     return tileRow < writer.EndRow();  // no need to read the rows below the last tile
   });
   return writer.Written();
+}
+
+std::string OneLineText(std::string_view text) {
+  std::string line(text);
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return line;
 }
 
 }  // namespace tessaline

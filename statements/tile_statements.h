@@ -35,6 +35,10 @@ namespace tessaline {
 
 enum class TileStatementKind { kDimgrob, kIcon };
 
+// The text with its line breaks made blanks, to name a document in a
+// comment line.
+std::string OneLineText(std::string_view text);
+
 // Tiles first to last, both included, counted from 0 in reading order.
 struct TileRange {
   std::int64_t first = 0;

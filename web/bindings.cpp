@@ -27,6 +27,7 @@
 #include "statements/conversion.h"
 #include "statements/icon_writer.h"
 #include "statements/image_files.h"
+#include "statements/sprite_conversion.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/statement_names.h"
 #include "web/web_picture.h"
@@ -102,26 +103,81 @@ constexpr std::size_t kLongestPageText = (std::size_t{1} << 29) - 24;
 
 ImageFormat FormatOf(int format) { return format == 1 ? ImageFormat::Bmp : ImageFormat::Png; }
 
+// How many frames' statements the last tl_dimgrob or tl_icon wrote, each
+// after its own comment line; 0 for a picture's one statement.
+int lastFrames = 0;
+
+// What is asked of a sprite file: the document's name for the comment
+// lines, the frames ("A-B" or "A"; empty for all) and one layer (empty for
+// the shown layers composed).
+struct SpriteRequest {
+  std::string_view document;
+  std::string_view frames;
+  std::string_view layer;
+};
+
+// The rows to convert: a picture's, or a sprite's only frame's. A sprite
+// of several frames writes its frames' statements itself, through
+// `frames`, and gives no rows.
+std::unique_ptr<PictureRows> OpenRows(std::span<const std::uint8_t> bytes, ColorValue bmpTransparent,
+                                      const SpriteRequest& request, const FrameStatementOptions& frameOptions) {
+  lastFrames = 0;
+  if (!LooksLikeSpriteFile(bytes)) {
+    if (!request.frames.empty() || !request.layer.empty()) {
+      throw Failure("Frames and layers are for sprite files (.aseprite, .ase); this is a picture");
+    }
+    return OpenConverterRows(bytes, bmpTransparent);
+  }
+  std::optional<FrameRange> asked;
+  if (!request.frames.empty()) {
+    asked = ParseFrameRange(request.frames);
+    if (!asked) {
+      throw Failure("The frames are written A-B or A, counted from 0, as 0-7 or 3, not '" +
+                    std::string(request.frames) + "'");
+    }
+  }
+  const SpriteInput sprite = ReadSpriteInput(bytes);
+  const FrameRange frames = ChooseFrames(sprite.sprite, asked);
+  std::optional<int> layer;
+  if (!request.layer.empty()) layer = FindLayer(sprite.sprite, request.layer);
+  if (sprite.sprite.FrameCount() == 1) return FrameRows(sprite, 0, layer);
+  FrameStatementOptions options = frameOptions;
+  options.documentName = request.document;
+  VisitFrameStatements(sprite, frames, layer, options,
+                       [](int, const std::function<void(const StatementSink&)>& text) { text(SendPiece); });
+  lastFrames = frames.last - frames.first + 1;
+  return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* tl_error() { return lastError.c_str(); }
 
-// The converter's dimgrob: the statement of a BMP or PNG file.
+EMSCRIPTEN_KEEPALIVE int tl_last_frames() { return lastFrames; }
+
+// The converter's dimgrob: the statement of a BMP or PNG file, or one
+// statement per frame of a sprite file (see SpriteRequest).
 EMSCRIPTEN_KEEPALIVE int tl_dimgrob(const std::uint8_t* data, std::size_t size, const char* transparent, int crlf,
-                                    const char* graphic) {
+                                    const char* graphic, const char* document, const char* frames,
+                                    const char* layer) {
   return Guarded([&] {
     const ColorValue bmpTransparent = TransparentOption(transparent);
     CheckGraphic(graphic);
-    const std::unique_ptr<PictureRows> rows = OpenConverterRows(Bytes(data, size), bmpTransparent);
-    WriteConverterDimgrob(*rows, crlf ? "\r\n" : "\n", graphic, SendPiece);
+    const std::string_view lineBreak = crlf ? "\r\n" : "\n";
+    FrameStatementOptions options;
+    options.name = graphic;
+    options.lineBreak = lineBreak;
+    const std::unique_ptr<PictureRows> rows =
+        OpenRows(Bytes(data, size), bmpTransparent, {document, frames, layer}, options);
+    if (rows) WriteConverterDimgrob(*rows, lineBreak, graphic, SendPiece);
   });
 }
 
 // The converter's icon.
 EMSCRIPTEN_KEEPALIVE int tl_icon(const std::uint8_t* data, std::size_t size, const char* transparent,
-                                 const char* name) {
+                                 const char* name, const char* document, const char* frames, const char* layer) {
   return Guarded([&] {
     const ColorValue bmpTransparent = TransparentOption(transparent);
     CheckIconName(name);
@@ -129,7 +185,13 @@ EMSCRIPTEN_KEEPALIVE int tl_icon(const std::uint8_t* data, std::size_t size, con
     std::int32_t width = 0;
     std::int32_t height = 0;
     {
-      const std::unique_ptr<PictureRows> rows = OpenConverterRows(Bytes(data, size), bmpTransparent);
+      FrameStatementOptions options;
+      options.icon = true;
+      options.name = name;
+      options.longestIcon = kLongestPageText;
+      const std::unique_ptr<PictureRows> rows =
+          OpenRows(Bytes(data, size), bmpTransparent, {document, frames, layer}, options);
+      if (!rows) return;
       width = rows->Width();
       height = rows->Height();
       png = EncodeIconPng(*rows);

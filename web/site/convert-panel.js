@@ -110,7 +110,8 @@ export class ConvertPanel extends EventTarget {
   }
 
   // Converts the files in order, each statement after its "// NAME" line
-  // when there are several, as the converter's batch prints them. A bad
+  // when there are several, and each frame of a sprite file after its
+  // "// NAME frame N" line, as the converter's batch prints them. A bad
   // file gets its error line and the others are still done. The last file
   // read opens in the editor.
   async convertFiles(files) {
@@ -143,10 +144,13 @@ export class ConvertPanel extends EventTarget {
       try {
         if (failure) throw new Error(failure);
         if (bytes.length === 0) throw new Error('The file is empty');
+        const document = printableName(file.name);
         const statement = options.format === 'icon'
-          ? tessaline.icon(bytes, {transparent: options.transparent, name: options.iconName})
-          : tessaline.dimgrob(bytes, {transparent: options.transparent, crlf: options.crlf, name: options.graphic});
-        if (several) pieces.push(`// ${printableName(file.name)}${lineBreak}`);
+          ? tessaline.icon(bytes, {transparent: options.transparent, name: options.iconName, document})
+          : tessaline.dimgrob(bytes, {transparent: options.transparent, crlf: options.crlf, name: options.graphic,
+            document});
+        // A sprite's frames have comment lines of their own.
+        if (several && tessaline.lastFrames() === 0) pieces.push(`// ${document}${lineBreak}`);
         pieces.push(statement);
       } catch (error) {
         errors.push(`${file.name}: ${error.message}`);

@@ -114,19 +114,34 @@ function formatNumber(format) {
 const kDefaultTransparent = 0xfeffff;
 
 // The DIMGROB_P statement of a BMP or PNG file's bytes, as the converter
-// writes it (tessaline-cli dimgrob).
-export function dimgrob(bytes, { transparent = "#FEFFFF", crlf = false, name = "G?" } = {}) {
+// writes it (tessaline-cli dimgrob). A sprite file (.aseprite, .ase) of
+// several frames gives each frame's statement after its comment line
+// "// DOCUMENT frame N", as the converter prints them; `frames` ("A-B" or
+// "A") and `layer` (one layer's name) are tessaline-cli's --frames and
+// --layer.
+export function dimgrob(bytes, { transparent = "#FEFFFF", crlf = false, name = "G?", document = "sprite",
+  frames = "", layer = "" } = {}) {
   needCore();
   return withBytes(bytes, (pointer, size) =>
-    withStrings([colorText(transparent), name], (t, n) =>
-      collect(true, () => core._tl_dimgrob(pointer, size, t, crlf ? 1 : 0, n))));
+    withStrings([colorText(transparent), name, document, frames, layer], (t, n, d, f, l) =>
+      collect(true, () => core._tl_dimgrob(pointer, size, t, crlf ? 1 : 0, n, d, f, l))));
 }
 
-// The ICON statement of a BMP or PNG file's bytes (tessaline-cli icon).
-export function icon(bytes, { transparent = "#FEFFFF", name = "name" } = {}) {
+// The ICON statement of a BMP or PNG file's bytes (tessaline-cli icon), or
+// a sprite's frames' as dimgrob gives them.
+export function icon(bytes, { transparent = "#FEFFFF", name = "name", document = "sprite", frames = "",
+  layer = "" } = {}) {
   needCore();
   return withBytes(bytes, (pointer, size) =>
-    withStrings([colorText(transparent), name], (t, n) => collect(true, () => core._tl_icon(pointer, size, t, n))));
+    withStrings([colorText(transparent), name, document, frames, layer], (t, n, d, f, l) =>
+      collect(true, () => core._tl_icon(pointer, size, t, n, d, f, l))));
+}
+
+// How many frames' statements, each with its comment line, the last
+// dimgrob or icon gave; 0 for one statement alone.
+export function lastFrames() {
+  needCore();
+  return core._tl_last_frames();
 }
 
 // The PNG or BMP file of a DIMGROB_P or ICON statement's picture
@@ -271,5 +286,5 @@ export class Picture {
 }
 
 if (typeof window !== "undefined") {
-  window.tessaline = { ready, dimgrob, icon, image, Picture };
+  window.tessaline = { ready, dimgrob, icon, lastFrames, image, Picture };
 }

@@ -12,6 +12,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { repo, startHarness } from "./harness.mjs";
+import { makeAse } from "./ase-writer.mjs";
 import { makePng, noise } from "./png-writer.mjs";
 
 const cli = process.env.TESSALINE_CLI ?? path.join(repo, "build/bin/tessaline-cli");
@@ -84,6 +85,37 @@ function badFiles() {
     "cut.png": good.subarray(0, good.length - 30),
     "too-wide.png": makePng({ width: 9000, height: 1, colorType: 0, sample: () => [0] }),
     "zero-height.bmp": Buffer.from(readFileSync(path.join(corpus, "g/rgb24.bmp"))).fill(0, 22, 26),
+  };
+}
+
+// Sprites of frames and layers: translucent pixels and layer opacity,
+// cels offset and partly outside the canvas, raw and deflated cels, a
+// linked cel, a hidden layer and one frame alone.
+function generatedSprites() {
+  const rgba = (w, h, seed) => {
+    const out = [];
+    for (let y = 0; y < h; y++) {
+      for (let x = 0; x < w; x++) {
+        out.push(noise(x, y, seed) & 0xff, noise(x, y, seed + 1) & 0xff, noise(x, y, seed + 2) & 0xff,
+          [0, 127, 128, 200, 255, 255][(x + y + seed) % 6]);
+      }
+    }
+    return out;
+  };
+  const layers = [{ name: "Back" }, { name: "Shade", opacity: 140 }, { name: "Sketch", visible: false }];
+  const frame = (seed) => ({
+    duration: 80 + seed,
+    cels: [
+      { layer: 0, width: 12, height: 9, rgba: rgba(12, 9, seed), raw: seed % 2 === 0 },
+      { layer: 1, x: seed - 3, y: 2, opacity: 200, width: 8, height: 10, rgba: rgba(8, 10, seed + 7) },
+      { layer: 2, x: 1, y: 1, width: 4, height: 4, rgba: rgba(4, 4, seed + 3) },
+    ],
+  });
+  const walk = { width: 12, height: 9, layers, frames: [frame(0), frame(1), frame(2)] };
+  walk.frames.push({ cels: [{ layer: 0, linkTo: 1 }] });
+  return {
+    "walk.aseprite": makeAse(walk),
+    "still.ase": makeAse({ width: 12, height: 9, layers, frames: [frame(5)] }),
   };
 }
 
@@ -168,6 +200,21 @@ describe("dimgrob and icon give the native converter's bytes", () => {
     const files = writeFiles(generatedPngs());
     await compareStatements(files, "dimgrob", dimgrobOptions);
     await compareStatements(files, "icon", iconOptions);
+  });
+
+  test("sprites of frames and layers, whole, by frames and by layer", async () => {
+    const spriteOptions = (sets) => sets.flatMap((o) => [
+      o,
+      { page: { ...o.page, frames: "1-3" }, args: [...o.args, "--frames", "1-3"] },
+      { page: { ...o.page, frames: "0", layer: "Sketch" }, args: [...o.args, "--frames", "0", "--layer", "Sketch"] },
+    ]);
+    for (const file of writeFiles(generatedSprites())) {
+      // The converter names the file in each frame's comment line.
+      const named = (sets) => sets.map((o) => ({ page: { ...o.page, document: file }, args: o.args }));
+      const still = file.endsWith("still.ase");
+      await compareStatements([file], "dimgrob", named(still ? dimgrobOptions : spriteOptions(dimgrobOptions)));
+      await compareStatements([file], "icon", named(still ? iconOptions : spriteOptions(iconOptions)));
+    }
   });
 
   test("refused files throw the converter's message", async () => {
