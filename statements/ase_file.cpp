@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "core/failure.h"
+#include "core/uninitialized.h"
+#include "core/work_sharing.h"
 
 namespace tessaline {
 namespace {
@@ -96,11 +98,17 @@ struct FileLayer {
   int spriteLayer = -1;        // its layer in the sprite; -1 for a group
 };
 
-// A cel's pixels as the file has them (1, 2 or 4 bytes a pixel), cut to
-// the canvas: `rect` is where they stand in it.
+// A cel as the file has it: its pixels (1, 2 or 4 bytes each, raw or
+// compressed) for w x h pixels at x, y, still in the file's bytes. `rect`
+// is the part of the canvas they cover.
 struct FileCel {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t w = 0;
+  std::int32_t h = 0;
+  bool compressed = false;
+  std::span<const std::uint8_t> data;
   PixelRect rect;
-  std::vector<std::uint8_t> pixels;
   std::uint8_t opacity = 255;
 };
 
@@ -108,8 +116,8 @@ struct PaletteEntry {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
 };
 
-std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> packed, std::size_t size) {
-  std::vector<std::uint8_t> out(size);
+// Inflates `packed` into `out`, which has room for exactly `size` bytes.
+void Inflate(std::span<const std::uint8_t> packed, std::uint8_t* out, std::size_t size) {
   z_stream stream{};
   if (inflateInit(&stream) != Z_OK) throw OutOfResources();
   stream.next_in = const_cast<Bytef*>(packed.data());
@@ -118,7 +126,7 @@ std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> packed, std::siz
   int result = Z_OK;
   while (done < size) {
     const std::size_t room = std::min<std::size_t>(size - done, std::numeric_limits<uInt>::max());
-    stream.next_out = out.data() + done;
+    stream.next_out = out + done;
     stream.avail_out = static_cast<uInt>(room);
     result = inflate(&stream, Z_NO_FLUSH);
     done += room - stream.avail_out;
@@ -132,8 +140,23 @@ std::vector<std::uint8_t> Inflate(std::span<const std::uint8_t> packed, std::siz
   }
   inflateEnd(&stream);
   if (done < size) Damaged("a cel's compressed pixels end early");
-  return out;
 }
+
+// A buffer that keeps its memory from one cel to the next.
+class CelBuffer {
+ public:
+  std::uint8_t* Room(std::size_t size) {
+    if (size > capacity_) {
+      bytes_ = MakeUninitializedArray<std::uint8_t>(size);
+      capacity_ = size;
+    }
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t capacity_ = 0;
+};
 
 // One file read into the sprite's parts.
 class Reader {
@@ -282,27 +305,20 @@ class Reader {
     const std::uint64_t size = std::uint64_t{w} * h * bpp;
     inflated_ += size;
     if (inflated_ > kMaxInflatedBytes) TooLarge();
-    std::vector<std::uint8_t> raw;
-    if (type == kRawCel) {
-      const auto data = chunk.Take(static_cast<std::size_t>(size));
-      raw.assign(data.begin(), data.end());
-    } else {
-      raw = Inflate(chunk.Rest(), static_cast<std::size_t>(size));
-    }
-    // Cut to the canvas.
+    // The pixels stay in the file's bytes until the cel is made; a
+    // compressed cel's damage is found then.
     FileCel cel;
+    cel.x = x;
+    cel.y = y;
+    cel.w = w;
+    cel.h = h;
+    cel.compressed = type == kCompressedCel;
+    cel.data = cel.compressed ? chunk.Rest() : chunk.Take(static_cast<std::size_t>(size));
     cel.opacity = opacity;
     cel.rect = PixelRect{std::max<std::int32_t>(x, 0), std::max<std::int32_t>(y, 0),
                          std::min<std::int32_t>(x + w, width_), std::min<std::int32_t>(y + h, height_)};
-    if (!cel.rect.IsEmpty()) {
-      const std::size_t cw = static_cast<std::size_t>(cel.rect.right - cel.rect.left);
-      cel.pixels.resize(cw * static_cast<std::size_t>(cel.rect.bottom - cel.rect.top) * bpp);
-      for (std::int32_t cy = cel.rect.top; cy < cel.rect.bottom; ++cy) {
-        const std::size_t from = (static_cast<std::size_t>(cy - y) * w + static_cast<std::size_t>(cel.rect.left - x)) * bpp;
-        std::memcpy(&cel.pixels[static_cast<std::size_t>(cy - cel.rect.top) * cw * bpp], &raw[from], cw * bpp);
-      }
-    }
-    row[layer.spriteLayer] = std::move(cel);
+    if (cel.rect.IsEmpty()) cel.rect = PixelRect{};
+    row[layer.spriteLayer] = cel;
   }
 
   void ReadPalette(Bytes& chunk) {
@@ -378,20 +394,34 @@ class Reader {
 
   // One cel of the file as a cel of the sprite: its pixels where the file
   // puts them, `transparent` everywhere else and where alpha is 0; alpha
-  // other than 0 and 255 kept beside. `used` gets the colours of the
-  // pixels that show. `background`: the layer takes no transparent index.
-  SpriteCel MakeCel(const FileCel& cel, bool background, ColorValue transparent, std::bitset<1 << 24>& used) const {
+  // other than 0 and 255 kept beside. `clash` is set when a pixel that
+  // shows has the colour `transparent`; `used`, when given, gets the
+  // colours of all the pixels that show. `background`: the layer takes no
+  // transparent index.
+  SpriteCel MakeCel(const FileCel& cel, bool background, ColorValue transparent, bool& clash,
+                    std::bitset<1 << 24>* used, CelBuffer& buffer) const {
+    // The file's pixels first: damaged ones fail before the picture's
+    // memory is taken.
+    const std::size_t bpp = static_cast<std::size_t>(depth_ / 8);
+    const std::size_t size = static_cast<std::size_t>(cel.w) * static_cast<std::size_t>(cel.h) * bpp;
+    const std::uint8_t* filePixels = cel.data.data();
+    if (cel.compressed && !cel.rect.IsEmpty()) {
+      std::uint8_t* inflated = buffer.Room(size);
+      Inflate(cel.data, inflated, size);
+      filePixels = inflated;
+    }
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     std::vector<ColorValue> pixels(count, transparent);
     std::vector<std::uint8_t> alpha;
-    const std::size_t bpp = static_cast<std::size_t>(depth_ / 8);
     const std::int32_t cw = cel.rect.right - cel.rect.left;
-    std::size_t i = 0;
     for (std::int32_t y = cel.rect.top; y < cel.rect.bottom; ++y) {
       const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                               static_cast<std::size_t>(cel.rect.left);
-      for (std::int32_t x = 0; x < cw; ++x, i += bpp) {
-        const std::uint8_t* p = &cel.pixels[i];
+      const std::uint8_t* fileRow =
+          filePixels + (static_cast<std::size_t>(y - cel.y) * static_cast<std::size_t>(cel.w) +
+                        static_cast<std::size_t>(cel.rect.left - cel.x)) * bpp;
+      for (std::int32_t x = 0; x < cw; ++x) {
+        const std::uint8_t* p = fileRow + static_cast<std::size_t>(x) * bpp;
         std::uint8_t r = 0, g = 0, b = 0, a = 0;
         if (depth_ == 32) {
           r = p[0];
@@ -411,7 +441,8 @@ class Reader {
         if (a == 0) continue;
         const ColorValue color = RgbToColor(r, g, b);
         pixels[row + static_cast<std::size_t>(x)] = color;
-        used.set(color);
+        clash |= color == transparent;
+        if (used != nullptr) used->set(color);
         if (a != 255) {
           if (alpha.empty()) {
             // Every pixel so far shows fully or not at all.
@@ -456,27 +487,61 @@ class Reader {
     }
 
     // The cels with the caller's transparent colour; made again with
-    // another only when a pixel that shows has that one.
-    auto used = std::make_unique<std::bitset<1 << 24>>();
-    const auto makeCels = [&](ColorValue transparent) {
-      for (std::size_t f = 0; f < cels_.size(); ++f) {
-        for (const auto& [layer, cel] : cels_[f]) {
-          const bool background = (byLayer[static_cast<std::size_t>(layer)]->flags & kLayerBackground) != 0;
-          sprite.SetCel(static_cast<int>(f), layer, MakeCel(cel, background, transparent, *used));
-        }
+    // another only when a pixel that shows has that one. Each is made
+    // alone from its own bytes, so the work is shared among threads.
+    struct Work {
+      int frame;
+      int layer;
+      const FileCel* cel;
+      bool background;
+    };
+    std::vector<Work> work;
+    for (std::size_t f = 0; f < cels_.size(); ++f) {
+      for (const auto& [layer, cel] : cels_[f]) {
+        const bool background = (byLayer[static_cast<std::size_t>(layer)]->flags & kLayerBackground) != 0;
+        work.push_back({static_cast<int>(f), layer, &cel, background});
       }
+    }
+    // Makes every cel with `transparent`; gives whether a pixel that shows
+    // has that colour. With `used`, the colours of all pixels that show go
+    // there too (a bitset a thread: only when the colour clashed).
+    using UsedColors = std::bitset<1 << 24>;
+    const auto makeCels = [&](ColorValue transparent, UsedColors* used) {
+      std::vector<SpriteCel> made(work.size());
+      bool clash = false;
+      struct Seen {
+        bool clash = false;
+        std::unique_ptr<UsedColors> used;
+      };
+      ShareOut(
+          work.size(),
+          [&](const std::function<std::optional<std::size_t>()>& next) {
+            Seen seen;
+            if (used != nullptr) seen.used = std::make_unique<UsedColors>();
+            CelBuffer buffer;
+            while (const auto i = next()) {
+              made[*i] = MakeCel(*work[*i].cel, work[*i].background, transparent, seen.clash, seen.used.get(), buffer);
+            }
+            return seen;
+          },
+          [&](Seen seen) {
+            clash |= seen.clash;
+            if (used != nullptr) *used |= *seen.used;
+          });
+      for (std::size_t i = 0; i < work.size(); ++i) sprite.SetCel(work[i].frame, work[i].layer, std::move(made[i]));
+      return clash;
     };
     ColorValue transparent = preferred_ & kRgbMask;
-    makeCels(transparent);
-    if (used->test(transparent)) {
+    if (makeCels(transparent, nullptr)) {
+      auto used = std::make_unique<UsedColors>();
+      makeCels(transparent, used.get());
       for (ColorValue step = 0; used->test(transparent); ++step) {
         if (step == (1u << 24)) throw Failure("The sprite uses every colour; its transparent pixels cannot be marked");
         transparent = (transparent + 1) & kRgbMask;
       }
-      makeCels(transparent);
+      makeCels(transparent, nullptr);
     }
     document.transparentColor = transparent;
-    used.reset();
 
     // Links in file order: a link to a link reaches the first cel.
     for (const Link& link : links_) {
@@ -548,13 +613,14 @@ class Out {
   }
 };
 
-std::vector<std::uint8_t> Deflate(std::span<const std::uint8_t> data) {
+// `data` compressed, through `room` (kept from one cel to the next, never
+// filled with zeros first).
+std::vector<std::uint8_t> Deflate(std::span<const std::uint8_t> data, CelBuffer& room) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::vector<std::uint8_t> out(size);
-  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+  std::uint8_t* out = room.Room(size);
+  if (compress2(out, &size, data.data(), static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
     throw OutOfResources();
-  out.resize(size);
-  return out;
+  return std::vector<std::uint8_t>(out, out + size);
 }
 
 }  // namespace
@@ -593,7 +659,67 @@ std::vector<std::uint8_t> WriteAseFile(const Sprite& sprite, std::span<const Ase
   out.U8(1);
   out.Zeros(kHeaderSize - out.bytes.size());
 
-  std::vector<std::uint8_t> rgba;
+  // Each cel's pixels packed first, each cel once however many frames it
+  // is linked into, shared among threads: the cel cut to its pixels that
+  // are not transparent, compressed.
+  struct PackedCel {
+    PixelRect box;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::map<const SpriteCel*, std::size_t> packedIndex;
+  std::vector<const SpriteCel*> toPack;
+  for (int f = 0; f < sprite.FrameCount(); ++f) {
+    for (int l = 0; l < sprite.LayerCount(); ++l) {
+      const SpriteCel* cel = sprite.Cel(f, l);
+      if (cel != nullptr && packedIndex.emplace(cel, toPack.size()).second) toPack.push_back(cel);
+    }
+  }
+  std::vector<PackedCel> packed(toPack.size());
+  ShareOut(
+      toPack.size(),
+      [&](const std::function<std::optional<std::size_t>()>& next) {
+        std::vector<std::uint8_t> rgba;
+        CelBuffer room;
+        while (const auto n = next()) {
+          const SpriteCel* cel = toPack[*n];
+          const std::span<const ColorValue> pixels = cel->picture.Pixels();
+          const auto alphaAt = [&](std::size_t i) -> std::uint8_t {
+            if (pixels[i] == transparentColor) return 0;
+            return cel->alpha.empty() ? 255 : cel->alpha[i];
+          };
+          PixelRect box{width, height, 0, 0};
+          for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+              if (alphaAt(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) == 0)
+                continue;
+              box.left = std::min(box.left, x);
+              box.top = std::min(box.top, y);
+              box.right = std::max(box.right, x + 1);
+              box.bottom = std::max(box.bottom, y + 1);
+            }
+          }
+          packed[*n].box = box;
+          if (box.IsEmpty()) continue;  // nothing shows: written as no cel
+          rgba.resize(static_cast<std::size_t>(box.right - box.left) * static_cast<std::size_t>(box.bottom - box.top) * 4);
+          std::size_t o = 0;
+          for (std::int32_t y = box.top; y < box.bottom; ++y) {
+            for (std::int32_t x = box.left; x < box.right; ++x, o += 4) {
+              const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+              const std::uint8_t a = alphaAt(i);
+              // A pixel that does not show is written all zeros.
+              const ColorValue c = a == 0 ? 0 : pixels[i];
+              rgba[o] = RedOf(c);
+              rgba[o + 1] = GreenOf(c);
+              rgba[o + 2] = BlueOf(c);
+              rgba[o + 3] = a;
+            }
+          }
+          packed[*n].bytes = Deflate(rgba, room);
+        }
+        return 0;
+      },
+      [](int) {});
+
   for (int f = 0; f < sprite.FrameCount(); ++f) {
     const std::size_t frameStart = out.bytes.size();
     out.U32(0);
@@ -655,28 +781,9 @@ std::vector<std::uint8_t> WriteAseFile(const Sprite& sprite, std::span<const Ase
       int linkedTo = -1;
       for (int earlier = 0; earlier < f && linkedTo < 0; ++earlier)
         if (sprite.Cel(earlier, l) == cel) linkedTo = earlier;
-      // The cel cut to its pixels that are not transparent.
-      PixelRect box{width, height, 0, 0};
-      const std::span<const ColorValue> pixels = cel->picture.Pixels();
-      const auto alphaAt = [&](std::size_t i) -> std::uint8_t {
-        if (pixels[i] == transparentColor) return 0;
-        return cel->alpha.empty() ? 255 : cel->alpha[i];
-      };
-      if (linkedTo < 0) {
-        for (std::int32_t y = 0; y < height; ++y) {
-          for (std::int32_t x = 0; x < width; ++x) {
-            if (alphaAt(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) == 0)
-              continue;
-            box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
-            box.right = std::max(box.right, x + 1);
-            box.bottom = std::max(box.bottom, y + 1);
-          }
-        }
-        if (box.IsEmpty()) continue;  // nothing to show: an empty cel
-        // A cel that an earlier frame's link wrote empty is written only
-        // where it shows.
-      }
+      const PackedCel& pack = packed[packedIndex.at(cel)];
+      const PixelRect& box = pack.box;
+      if (linkedTo < 0 && box.IsEmpty()) continue;  // nothing to show: an empty cel
       out.Chunk(kCelChunk, [&] {
         out.U16(static_cast<std::uint16_t>(l));
         out.U16(static_cast<std::uint16_t>(linkedTo < 0 ? box.left : 0));
@@ -692,21 +799,7 @@ std::vector<std::uint8_t> WriteAseFile(const Sprite& sprite, std::span<const Ase
         const std::int32_t h = box.bottom - box.top;
         out.U16(static_cast<std::uint16_t>(w));
         out.U16(static_cast<std::uint16_t>(h));
-        rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
-        std::size_t o = 0;
-        for (std::int32_t y = box.top; y < box.bottom; ++y) {
-          for (std::int32_t x = box.left; x < box.right; ++x, o += 4) {
-            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-            const std::uint8_t a = alphaAt(i);
-            if (a == 0) continue;
-            rgba[o] = RedOf(pixels[i]);
-            rgba[o + 1] = GreenOf(pixels[i]);
-            rgba[o + 2] = BlueOf(pixels[i]);
-            rgba[o + 3] = a;
-          }
-        }
-        const std::vector<std::uint8_t> packed = Deflate(rgba);
-        out.bytes.insert(out.bytes.end(), packed.begin(), packed.end());
+        out.bytes.insert(out.bytes.end(), pack.bytes.begin(), pack.bytes.end());
       });
       ++chunks;
     }
