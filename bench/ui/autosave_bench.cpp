@@ -21,10 +21,10 @@
 
 #include "bench/bench_pictures.h"
 #include "core/picture.h"
-#include "ui/edit_history.h"
-#include "ui/editor_window.h"
-#include "ui/main_window.h"
-#include "ui/autosave.h"
+#include "ui/document/edit_history.h"
+#include "ui/editor_window/editor_window.h"
+#include "ui/form/main_window.h"
+#include "ui/document/autosave.h"
 
 namespace tessaline {
 namespace {

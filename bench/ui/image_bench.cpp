@@ -26,11 +26,11 @@
 
 #include "bench/bench_pictures.h"
 #include "core/transforms.h"
-#include "ui/edit_history.h"
+#include "ui/document/edit_history.h"
 #include "bench/ui/paint_events.h"
-#include "ui/editor_window.h"
-#include "ui/image_view.h"
-#include "ui/main_window.h"
+#include "ui/editor_window/editor_window.h"
+#include "ui/form/main_window.h"
+#include "ui/widgets/image_view.h"
 
 namespace tessaline {
 namespace {

@@ -27,7 +27,7 @@
 
 #include "bench/bench_pictures.h"
 #include "statements/dimgrob_writer.h"
-#include "ui/memo_edit.h"
+#include "ui/form/memo_edit.h"
 
 namespace tessaline {
 namespace {

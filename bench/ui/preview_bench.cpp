@@ -27,10 +27,10 @@
 
 #include "bench/bench_pictures.h"
 #include "bench/ui/paint_events.h"
-#include "ui/animation_preview.h"
-#include "ui/editor_window.h"
-#include "ui/image_view.h"
-#include "ui/main_window.h"
+#include "ui/editor_window/editor_window.h"
+#include "ui/form/main_window.h"
+#include "ui/widgets/animation_preview.h"
+#include "ui/widgets/image_view.h"
 
 namespace tessaline {
 namespace {

@@ -26,9 +26,9 @@
 
 #include "bench/bench_pictures.h"
 #include "statements/dimgrob_writer.h"
-#include "ui/image_view.h"
-#include "ui/main_window.h"
-#include "ui/memo_edit.h"
+#include "ui/form/main_window.h"
+#include "ui/form/memo_edit.h"
+#include "ui/widgets/image_view.h"
 
 namespace tessaline {
 namespace {

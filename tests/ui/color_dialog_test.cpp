@@ -20,12 +20,12 @@
 
 #include "core/calc_color_view.h"
 #include "tests/support/fresh_settings.h"
-#include "ui/color_picker.h"
-#include "ui/editor_window.h"
-#include "ui/failure_report.h"
-#include "ui/main_window.h"
-#include "ui/question.h"
-#include "ui/swatch_panel.h"
+#include "ui/dialogs/color_picker.h"
+#include "ui/dialogs/failure_report.h"
+#include "ui/dialogs/question.h"
+#include "ui/editor_window/editor_window.h"
+#include "ui/form/main_window.h"
+#include "ui/form/swatch_panel.h"
 
 using namespace tessaline;
 

@@ -15,12 +15,12 @@
 #include <memory>
 #include <vector>
 
-#include "ui/edit_history.h"
-#include "ui/failure_report.h"
-#include "ui/image_view.h"
-#include "ui/main_window.h"
-#include "ui/memo_edit.h"
-#include "ui/swatch_panel.h"
+#include "ui/dialogs/failure_report.h"
+#include "ui/document/edit_history.h"
+#include "ui/form/main_window.h"
+#include "ui/form/memo_edit.h"
+#include "ui/form/swatch_panel.h"
+#include "ui/widgets/image_view.h"
 #include "tests/support/address_space_limit.h"
 
 using namespace tessaline;

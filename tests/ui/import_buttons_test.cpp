@@ -25,14 +25,14 @@
 #include "statements/icon_writer.h"
 #include "tests/core/bmp_builder.h"
 #include "tests/support/address_space_limit.h"
-#include "ui/clipboard_image.h"
-#include "ui/failure_report.h"
-#include "ui/image_view.h"
-#include "ui/main_window.h"
-#include "ui/memo_edit.h"
-#include "ui/picture_file_dialog.h"
-#include "ui/swatch_panel.h"
-#include "ui/view_mapping.h"
+#include "ui/dialogs/failure_report.h"
+#include "ui/dialogs/picture_file_dialog.h"
+#include "ui/document/clipboard_image.h"
+#include "ui/form/main_window.h"
+#include "ui/form/memo_edit.h"
+#include "ui/form/swatch_panel.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/view_mapping.h"
 
 using namespace tessaline;
 

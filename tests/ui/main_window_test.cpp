@@ -20,13 +20,13 @@
 #include "core/failure.h"
 #include "statements/dimgrob_writer.h"
 #include "tests/support/fresh_settings.h"
-#include "ui/failure_report.h"
-#include "ui/image_view.h"
-#include "ui/main_window.h"
-#include "ui/memo_edit.h"
-#include "ui/swatch_panel.h"
-#include "ui/view_mapping.h"
-#include "ui/window_layout.h"
+#include "ui/dialogs/failure_report.h"
+#include "ui/form/main_window.h"
+#include "ui/form/memo_edit.h"
+#include "ui/form/swatch_panel.h"
+#include "ui/form/window_layout.h"
+#include "ui/widgets/image_view.h"
+#include "ui/widgets/view_mapping.h"
 
 using namespace tessaline;
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "statements/statement_lines.h"
-#include "ui/memo_edit.h"
+#include "ui/form/memo_edit.h"
 
 using namespace tessaline;
 

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "tests/support/fresh_settings.h"
-#include "ui/animation_preview.h"
-#include "ui/editor_window.h"
-#include "ui/failure_report.h"
-#include "ui/image_view.h"
-#include "ui/main_window.h"
-#include "ui/question.h"
-#include "ui/swatch_panel.h"
+#include "ui/dialogs/failure_report.h"
+#include "ui/dialogs/question.h"
+#include "ui/editor_window/editor_window.h"
+#include "ui/form/main_window.h"
+#include "ui/form/swatch_panel.h"
+#include "ui/widgets/animation_preview.h"
+#include "ui/widgets/image_view.h"
 
 using namespace tessaline;
 

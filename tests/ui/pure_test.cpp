@@ -7,10 +7,10 @@
 #include <QRect>
 #include <QString>
 
-#include "ui/anchors.h"
-#include "ui/failure_report.h"
-#include "ui/view_mapping.h"
-#include "ui/window_layout.h"
+#include "ui/dialogs/failure_report.h"
+#include "ui/form/anchors.h"
+#include "ui/form/window_layout.h"
+#include "ui/widgets/view_mapping.h"
 
 namespace tessaline {
 namespace {
@@ -141,7 +141,7 @@ TEST(ScrollKeepingPixel, ThePixelUnderTheCursorStays) {
 }  // namespace
 }  // namespace tessaline
 
-#include "ui/status_text.h"
+#include "ui/widgets/status_text.h"
 
 namespace tessaline {
 namespace {

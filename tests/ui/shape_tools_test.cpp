@@ -15,13 +15,13 @@
 #include "core/ellipse.h"
 #include "core/picture.h"
 #include "tests/support/fresh_settings.h"
-#include "ui/edit_history.h"
-#include "ui/editor_window.h"
-#include "ui/failure_report.h"
-#include "ui/image_view.h"
-#include "ui/main_window.h"
-#include "ui/question.h"
-#include "ui/swatch_panel.h"
+#include "ui/dialogs/failure_report.h"
+#include "ui/dialogs/question.h"
+#include "ui/document/edit_history.h"
+#include "ui/editor_window/editor_window.h"
+#include "ui/form/main_window.h"
+#include "ui/form/swatch_panel.h"
+#include "ui/widgets/image_view.h"
 
 using namespace tessaline;
 

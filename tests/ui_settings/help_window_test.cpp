@@ -1,4 +1,4 @@
-#include "ui/help_window.h"
+#include "ui/form/help_window.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

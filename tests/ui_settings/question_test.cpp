@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "ui/failure_report.h"
-#include "ui/question.h"
+#include "ui/dialogs/failure_report.h"
+#include "ui/dialogs/question.h"
 
 using namespace tessaline;
 

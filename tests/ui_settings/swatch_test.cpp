@@ -21,12 +21,12 @@
 #include <optional>
 #include <vector>
 
-#include "ui/failure_report.h"
-#include "ui/help_window.h"
-#include "ui/image_view.h"
-#include "ui/main_window.h"
-#include "ui/question.h"
-#include "ui/swatch_panel.h"
+#include "ui/dialogs/failure_report.h"
+#include "ui/dialogs/question.h"
+#include "ui/form/help_window.h"
+#include "ui/form/main_window.h"
+#include "ui/form/swatch_panel.h"
+#include "ui/widgets/image_view.h"
 
 using namespace tessaline;
 

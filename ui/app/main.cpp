@@ -8,8 +8,8 @@
 
 #include "platform/files.h"
 #include "platform/start_arguments.h"
-#include "ui/editor_window.h"
-#include "ui/failure_report.h"
+#include "ui/dialogs/failure_report.h"
+#include "ui/editor_window/editor_window.h"
 
 int main(int argc, char* argv[]) {
   // A file-size limit fails the recovery file's or a save's write, which

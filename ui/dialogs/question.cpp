@@ -1,0 +1,90 @@
+#include "ui/dialogs/question.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <memory>
+
+#include "ui/dialogs/failure_report.h"
+
+namespace tessaline {
+namespace {
+
+QuestionPresenter& CurrentPresenter() {
+  static QuestionPresenter presenter;
+  return presenter;
+}
+
+bool ShowMessageBox(const QString& caption, const QString& question, bool yesByDefault) {
+  const std::unique_ptr<QMessageBox> box = NewYesNoBox(caption, question, yesByDefault, QApplication::activeWindow());
+  return box->exec() == QMessageBox::Yes;
+}
+
+SaveQuestionPresenter& CurrentSavePresenter() {
+  static SaveQuestionPresenter presenter;
+  return presenter;
+}
+
+SaveAnswer ShowSaveBox(const QString& caption, const QString& question) {
+  const std::unique_ptr<QMessageBox> box = NewSaveChangesBox(caption, question, QApplication::activeWindow());
+  switch (box->exec()) {
+    case QMessageBox::Save:
+      return SaveAnswer::kSave;
+    case QMessageBox::Discard:
+      return SaveAnswer::kDiscard;
+    default:
+      return SaveAnswer::kCancel;
+  }
+}
+
+}  // namespace
+
+// Every button has its access key (Alt+S, Alt+D, Alt+C, Alt+Y, Alt+N),
+// whatever texts the platform gives the standard buttons.
+std::unique_ptr<QMessageBox> NewYesNoBox(const QString& caption, const QString& question, bool yesByDefault,
+                                         QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, caption, question,
+                                           QMessageBox::Yes | QMessageBox::No, parent);
+  box->button(QMessageBox::Yes)->setText(QMessageBox::tr("&Yes"));
+  box->button(QMessageBox::No)->setText(QMessageBox::tr("&No"));
+  box->setDefaultButton(yesByDefault ? QMessageBox::Yes : QMessageBox::No);
+  box->setEscapeButton(QMessageBox::No);
+  return box;
+}
+
+std::unique_ptr<QMessageBox> NewSaveChangesBox(const QString& caption, const QString& question, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, caption, question,
+                                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box->button(QMessageBox::Save)->setText(QMessageBox::tr("&Save"));
+  box->button(QMessageBox::Discard)->setText(QMessageBox::tr("&Discard"));
+  box->button(QMessageBox::Cancel)->setText(QMessageBox::tr("&Cancel"));
+  box->setDefaultButton(QMessageBox::Save);
+  box->setEscapeButton(QMessageBox::Cancel);
+  return box;
+}
+
+SaveQuestionPresenter SetSaveQuestionPresenter(SaveQuestionPresenter presenter) {
+  SaveQuestionPresenter previous = std::move(CurrentSavePresenter());
+  CurrentSavePresenter() = std::move(presenter);
+  return previous;
+}
+
+SaveAnswer AskSaveChanges(const QString& question) {
+  const QString caption = ApplicationTitle(QCoreApplication::applicationFilePath());
+  if (CurrentSavePresenter()) return CurrentSavePresenter()(caption, question);
+  return ShowSaveBox(caption, question);
+}
+
+QuestionPresenter SetQuestionPresenter(QuestionPresenter presenter) {
+  QuestionPresenter previous = std::move(CurrentPresenter());
+  CurrentPresenter() = std::move(presenter);
+  return previous;
+}
+
+bool AskYesNo(const QString& question, bool yesByDefault) {
+  const QString caption = ApplicationTitle(QCoreApplication::applicationFilePath());
+  if (CurrentPresenter()) return CurrentPresenter()(caption, question);
+  return ShowMessageBox(caption, question, yesByDefault);
+}
+
+}  // namespace tessaline
