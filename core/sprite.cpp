@@ -382,6 +382,17 @@ Picture Sprite::ComposeFrame(int frame, ColorValue transparentColor) const {
   return PictureOfRgba(ComposeRgba(frame, transparentColor), width_, height_, transparentColor);
 }
 
+std::vector<std::uint8_t> Sprite::ComposeLayersRgba(int frame, int firstLayer, int lastLayer,
+                                                    ColorValue transparentColor) const {
+  CheckFrame(frame);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+  if (lastLayer < firstLayer) return rgba;
+  CheckLayer(firstLayer);
+  CheckLayer(lastLayer);
+  ComposeOnto(rgba, frame, firstLayer, lastLayer, transparentColor, false);
+  return rgba;
+}
+
 std::vector<std::uint8_t> Sprite::ComposeLayerRgba(int frame, int layer, ColorValue transparentColor) const {
   CheckFrame(frame);
   CheckLayer(layer);

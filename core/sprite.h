@@ -142,6 +142,10 @@ class Sprite {
   std::vector<std::uint8_t> ComposeRgba(int frame, ColorValue transparentColor) const;
   // The frame's picture: alpha below 128 takes `transparentColor`.
   Picture ComposeFrame(int frame, ColorValue transparentColor) const;
+  // The shown layers first..last (both included; none when last < first)
+  // of `frame`, composed onto nothing.
+  std::vector<std::uint8_t> ComposeLayersRgba(int frame, int firstLayer, int lastLayer,
+                                              ColorValue transparentColor) const;
   // Layer `layer` alone in `frame`, composed as if it were the only
   // visible layer (its opacity and its cel's kept), hidden or not.
   std::vector<std::uint8_t> ComposeLayerRgba(int frame, int layer, ColorValue transparentColor) const;
