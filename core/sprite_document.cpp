@@ -23,10 +23,24 @@ Picture SpriteDocument::CurrentPicture() const {
   return picture;
 }
 
-void SpriteDocument::Store(const Picture& picture) {
-  if (picture.GetWidth() != sprite_.Width() || picture.GetHeight() != sprite_.Height()) {
+namespace {
+
+// The picture's pixels alone, shared: not its listener or its recorder,
+// which belong to the picture being edited.
+Picture PixelsOf(const Picture& picture, ColorValue transparentColor) {
+  Picture pixels;
+  pixels.SetBrushColor(transparentColor);
+  pixels.ReplaceShared(picture.GetWidth(), picture.GetHeight(), picture.SharedPixels());
+  return pixels;
+}
+
+}  // namespace
+
+void SpriteDocument::Store(const Picture& edited) {
+  if (edited.GetWidth() != sprite_.Width() || edited.GetHeight() != sprite_.Height()) {
     throw Failure("The picture is not the sprite's size");
   }
+  const Picture picture = PixelsOf(edited, transparentColor_);
   SpriteCel* cel = sprite_.MutableCel(current_.frame, current_.layer);
   const std::span<const ColorValue> pixels = picture.Pixels();
   if (cel == nullptr) {
@@ -148,5 +162,29 @@ LayerSandwich SpriteDocument::Sandwich() const {
 }
 
 Picture SpriteDocument::FramePicture(int frame) const { return sprite_.ComposeFrame(frame, transparentColor_); }
+
+Picture FramesSheet(const SpriteDocument& document, int columns) {
+  const Sprite& sprite = document.GetSprite();
+  columns = std::clamp(columns, 1, sprite.FrameCount());
+  const int rows = (sprite.FrameCount() + columns - 1) / columns;
+  const std::int64_t width = std::int64_t{sprite.Width()} * columns;
+  const std::int64_t height = std::int64_t{sprite.Height()} * rows;
+  Picture::CheckSize(width, height);
+  std::vector<ColorValue> pixels(static_cast<std::size_t>(width * height), document.TransparentColor());
+  for (int f = 0; f < sprite.FrameCount(); ++f) {
+    const Picture frame = document.FramePicture(f);
+    const std::size_t left = static_cast<std::size_t>(f % columns) * static_cast<std::size_t>(sprite.Width());
+    const std::size_t top = static_cast<std::size_t>(f / columns) * static_cast<std::size_t>(sprite.Height());
+    for (std::int32_t y = 0; y < sprite.Height(); ++y) {
+      const ColorValue* row = frame.Row(y);
+      std::copy(row, row + sprite.Width(),
+                pixels.begin() + static_cast<std::ptrdiff_t>((top + static_cast<std::size_t>(y)) * static_cast<std::size_t>(width) + left));
+    }
+  }
+  Picture sheet;
+  sheet.SetBrushColor(document.TransparentColor());
+  sheet.ReplaceResolved(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), std::move(pixels));
+  return sheet;
+}
 
 }  // namespace tessaline

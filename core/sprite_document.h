@@ -66,8 +66,9 @@ class SpriteDocument {
   // The edited picture back into the current cel (and so into every frame
   // it is linked into). An empty cel stays empty while the picture shows
   // nothing; pixels that changed lose what alpha they had between 0 and
-  // 255. The picture must have the sprite's size (Failure otherwise).
-  void Store(const Picture& picture);
+  // 255. The picture must have the sprite's size (Failure otherwise). The
+  // cel shares the picture's grid, not its listener or recorder.
+  void Store(const Picture& edited);
   // Another cel becomes current; std::out_of_range for a place the sprite
   // lacks. Store the edited picture first.
   void SetCurrent(CelPlace place);
@@ -122,5 +123,11 @@ class SpriteDocument {
   ColorValue transparentColor_;
   CelPlace current_;
 };
+
+// The frames' pictures laid out as tiles of the sprite's size, left to
+// right and top to bottom, `columns` to a row (at least 1), without gaps;
+// what no frame fills takes the transparent colour. Fails as a picture of
+// that size would (beyond 8192 pixels a side).
+Picture FramesSheet(const SpriteDocument& document, int columns);
 
 }  // namespace tessaline

@@ -199,7 +199,7 @@ class EditorWindowTest : public QObject {
       for (QAction* a : window_->menuBar()->actions()) titles << a->text();
       return titles;
     }();
-    QCOMPARE(menus, QStringList({"&File", "&Edit", "&Image", "&View", "&Tools", "&Swatches", "&Help"}));
+    QCOMPARE(menus, QStringList({"&File", "&Edit", "&Image", "&View", "Fra&me", "&Layer", "&Tools", "&Swatches", "&Help"}));
     QCOMPARE(window_->SaveAction->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(window_->OpenAction->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(window_->NewAction->shortcut(), QKeySequence(QKeySequence::New));

@@ -148,13 +148,14 @@ class TilesTest : public QObject {
     QVERIFY(window_->TileGridAction->isCheckable() && !window_->TileGridAction->isChecked());
     QCOMPARE(window_->TileLayoutInUse(), TileLayout{});
     QVERIFY(window_->ExportTilesAction->text().contains("Export"));
-    // In the menus: View ends with the tile commands and the preview, File
-    // has Export Tiles right after Export Statement.
+    // In the menus: View ends with the tile commands, the preview and the
+    // timeline, File has Export Tiles right after Export Statement.
     QList<QAction*> file = window_->menuBar()->findChild<QMenu*>("FileMenu")->actions();
     QCOMPARE(file.indexOf(window_->ExportTilesAction), file.indexOf(window_->ExportAction) + 1);
     QList<QAction*> view = window_->menuBar()->findChild<QMenu*>("ViewMenu")->actions();
-    QCOMPARE(view.mid(view.size() - 4), (QList<QAction*>{window_->TileGridAction, window_->TileSettingsAction,
-                                                          window_->OnionSkinAction, window_->PreviewAction}));
+    QCOMPARE(view.mid(view.size() - 5), (QList<QAction*>{window_->TileGridAction, window_->TileSettingsAction,
+                                                          window_->OnionSkinAction, window_->PreviewAction,
+                                                          window_->TimelineAction}));
 
     Form()->Image1->setFocus();
     QTest::keyClick(Form()->Image1, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);

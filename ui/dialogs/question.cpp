@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <memory>
 
 #include "ui/dialogs/failure_report.h"
@@ -37,7 +38,38 @@ SaveAnswer ShowSaveBox(const QString& caption, const QString& question) {
   }
 }
 
+FlattenQuestionPresenter& CurrentFlattenPresenter() {
+  static FlattenQuestionPresenter presenter;
+  return presenter;
+}
+
+FlattenAnswer ShowFlattenBox(const QString& caption, const QString& question) {
+  QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::NoButton, QApplication::activeWindow());
+  QAbstractButton* frame = box.addButton(QMessageBox::tr("Current &Frame"), QMessageBox::AcceptRole);
+  QAbstractButton* sheet = box.addButton(QMessageBox::tr("&Sheet of All Frames"), QMessageBox::AcceptRole);
+  QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
+  cancel->setText(QMessageBox::tr("&Cancel"));
+  box.setDefaultButton(static_cast<QPushButton*>(frame));
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == frame) return FlattenAnswer::kFrame;
+  if (box.clickedButton() == sheet) return FlattenAnswer::kSheet;
+  return FlattenAnswer::kCancel;
+}
+
 }  // namespace
+
+FlattenQuestionPresenter SetFlattenQuestionPresenter(FlattenQuestionPresenter presenter) {
+  FlattenQuestionPresenter previous = std::move(CurrentFlattenPresenter());
+  CurrentFlattenPresenter() = std::move(presenter);
+  return previous;
+}
+
+FlattenAnswer AskFlatten(const QString& question) {
+  const QString caption = ApplicationTitle(QCoreApplication::applicationFilePath());
+  if (CurrentFlattenPresenter()) return CurrentFlattenPresenter()(caption, question);
+  return ShowFlattenBox(caption, question);
+}
 
 // Every button has its access key (Alt+S, Alt+D, Alt+C, Alt+Y, Alt+N),
 // whatever texts the platform gives the standard buttons.

@@ -36,6 +36,14 @@ using SaveQuestionPresenter = std::function<SaveAnswer(const QString& caption, c
 SaveQuestionPresenter SetSaveQuestionPresenter(SaveQuestionPresenter presenter);
 SaveAnswer AskSaveChanges(const QString& question);
 
+// Before a sprite of several frames or layers is saved as one picture (a
+// PNG or BMP file): the current frame's picture, a sheet of all frames side
+// by side, or nothing; the frame is the default and Escape cancels.
+enum class FlattenAnswer { kFrame, kSheet, kCancel };
+using FlattenQuestionPresenter = std::function<FlattenAnswer(const QString& caption, const QString& question)>;
+FlattenQuestionPresenter SetFlattenQuestionPresenter(FlattenQuestionPresenter presenter);
+FlattenAnswer AskFlatten(const QString& question);
+
 // The boxes the two questions show, made ready to run: each button carries
 // its access key.
 std::unique_ptr<QMessageBox> NewYesNoBox(const QString& caption, const QString& question, bool yesByDefault,

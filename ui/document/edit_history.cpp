@@ -267,6 +267,7 @@ std::size_t EditHistory::Bytes() const {
 
 void EditHistory::Apply(const PictureStep& step, bool undo) {
   if (step.Expired()) return;
+  GoToPlaceOf(step);
   CloseMerge();
   applying_ = true;
   {
@@ -320,11 +321,14 @@ void EditHistory::RunOperation(const QString& text, const ImageOperation& operat
   knownWidth_ = Text(editor_.WidthText());
   knownHeight_ = Text(editor_.HeightText());
   applying_ = false;
-  stack_.push(new OperationStep(*this, text, operation, widthBefore, heightBefore, knownWidth_, knownHeight_));
+  auto* step = new OperationStep(*this, text, operation, widthBefore, heightBefore, knownWidth_, knownHeight_);
+  step->place = PlaceOfEdit ? PlaceOfEdit() : -1;
+  stack_.push(step);
   emit Changed();
 }
 
 void EditHistory::ApplyOperation(const OperationStep& step, bool undo) {
+  if (GoToPlace && step.place >= 0) GoToPlace(step.place);
   CloseMerge();
   applying_ = true;
   try {
@@ -402,6 +406,7 @@ void EditHistory::RunResize(const QString& text, const PictureResize& resize) {
 
 void EditHistory::ApplyResize(ResizeStep& step, bool undo) {
   if (undo && step.Expired()) return;
+  GoToPlaceOf(step);
   CloseMerge();
   applying_ = true;
   try {
@@ -428,7 +433,14 @@ void EditHistory::ApplyResize(ResizeStep& step, bool undo) {
   emit Changed();
 }
 
-void EditHistory::Registered(HistoryStep* step) { steps_.push_back(step); }
+void EditHistory::Registered(HistoryStep* step) {
+  step->place = PlaceOfEdit ? PlaceOfEdit() : -1;
+  steps_.push_back(step);
+}
+
+void EditHistory::GoToPlaceOf(const HistoryStep& step) {
+  if (GoToPlace && step.place >= 0) GoToPlace(step.place);
+}
 
 void EditHistory::Unregistered(HistoryStep* step) {
   steps_.erase(std::remove(steps_.begin(), steps_.end(), step), steps_.end());

@@ -26,6 +26,7 @@
 #include <QUndoStack>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,6 +65,14 @@ class EditHistory : public QObject {
   ~EditHistory() override;
 
   QUndoStack* Stack() { return &stack_; }
+
+  // When the picture is one of several (a cel of a sprite's frame): where
+  // edits are made now, and how to go back there. Each step keeps the
+  // place it was made in, and its undo and redo go back there first.
+  std::function<std::int64_t()> PlaceOfEdit;
+  std::function<void(std::int64_t)> GoToPlace;
+  // Whether a step is being undone or redone now.
+  bool Applying() const { return applying_; }
 
   // Opens a step, or nests in the open one. While undo or redo runs,
   // nothing is recorded.
@@ -149,6 +158,9 @@ class EditHistory : public QObject {
   // is done with the step, and the user is told.
   void ForgetAfterFailedApply();
   void KeepWithinBudget();
+  // Back to the place `step` was made in (PlaceOfEdit), before it is
+  // undone or redone.
+  void GoToPlaceOf(const HistoryStep& step);
   void UpdateActions();
 
   EditorState& editor_;

@@ -7,12 +7,17 @@
 #include <QString>
 #include <QUndoCommand>
 #include <cstddef>
+#include <cstdint>
 
 namespace tessaline {
 
 class HistoryStep : public QUndoCommand {
  public:
   explicit HistoryStep(const QString& text) : QUndoCommand(text) {}
+
+  // Where the picture was when the step was made, when it is one of
+  // several (a cel of a sprite, EditHistory::PlaceOfEdit); -1 otherwise.
+  std::int64_t place = -1;
 
   // The memory the step holds now.
   virtual std::size_t Bytes() const = 0;

@@ -52,6 +52,9 @@ class OperationStep : public QUndoCommand {
   const QString& WidthText(bool before) const { return before ? widthBefore_ : widthAfter_; }
   const QString& HeightText(bool before) const { return before ? heightBefore_ : heightAfter_; }
 
+  // Where the picture was (HistoryStep::place).
+  std::int64_t place = -1;
+
  private:
   EditHistory& history_;
   ImageOperation operation_;

@@ -45,6 +45,7 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   BuildTileCommands();
   BuildPreviewCommands();
   BuildToolsMenu();
+  BuildSpriteCommands();
   BuildSwatchesMenu();
   BuildHelpMenu();
   BuildSelectionCommands();
@@ -190,6 +191,7 @@ void EditorWindow::StartDocument(const QString& path, const QString& name) {
   displayName_ = name;
   form_->Selection->Forget();
   form_->History->Clear();
+  ForgetSprite();
   form_->History->Stack()->setClean();
   autosave_->Remove();
   UpdateTitle();

@@ -24,6 +24,8 @@
 //                            the tile under the cursor
 //   editor_window_preview.cpp  View > Animation Preview, the dock that
 //                            plays the sheet's tiles
+//   editor_window_sprite.cpp the sprite of frames and layers: the Timeline
+//                            dock, the Frame and Layer menus
 
 #include <QMainWindow>
 #include <QPoint>
@@ -37,6 +39,8 @@
 #include <vector>
 
 #include "core/recovery_file.h"
+#include "core/sprite_document.h"
+#include "statements/ase_file.h"
 #include "platform/editor_settings.h"
 #include "platform/settings_writeback.h"
 #include "ui/dialogs/canvas_size_dialog.h"
@@ -55,6 +59,7 @@ namespace tessaline {
 
 class AnimationPreview;
 class Autosave;
+class Timeline;
 class Picture;
 class TForm1;
 struct ImageOperation;
@@ -91,6 +96,56 @@ class EditorWindow : public QMainWindow {
   ScaleChooser ChooseScale = ChooseScaleWithDialog;
   TileSettingsChooser ChooseTileSettings = ChooseTileSettingsWithDialog;
   TileExportChooser ChooseTileExport = ChooseTileExportWithDialog;
+
+  // --- The sprite (editor_window_sprite.cpp).
+  // The document as a sprite of frames and layers; null while it is a
+  // picture alone, as every document starts.
+  SpriteDocument* CurrentSprite() const { return sprite_.get(); }
+  // The sprite, made from the picture when the document is a picture
+  // alone; the timeline shows.
+  SpriteDocument& MakeSprite();
+  // Another cel becomes current: the edited picture goes back into its cel
+  // and the form edits the other one. No undo step.
+  void GoToCel(CelPlace place);
+  void NextFrame();
+  void PreviousFrame();
+  // The timeline's commands, each one undo step.
+  void NewFrame();
+  void DeleteFrame();
+  void MoveFrameLeft();
+  void MoveFrameRight();
+  void NewLayer();
+  void DeleteLayer();
+  void DuplicateLayer();
+  void MergeDown();
+  void MoveLayerUp();
+  void MoveLayerDown();
+  void ToggleLayerShown();
+  void ToggleLayerLocked();
+  void AskLayerName();
+  void AskFrameDuration();
+  // A command on the sprite as one undo step; a failure goes to the report,
+  // the sprite as it was.
+  void RunSpriteCommand(const QString& name, const std::function<void(SpriteDocument&)>& command);
+  QDockWidget* TimelineDock = nullptr;
+  Timeline* TimelineView = nullptr;
+  QAction* TimelineAction = nullptr;
+  QAction* PreviousFrameAction = nullptr;
+  QAction* NextFrameAction = nullptr;
+  QAction* NewFrameAction = nullptr;
+  QAction* DeleteFrameAction = nullptr;
+  QAction* MoveFrameLeftAction = nullptr;
+  QAction* MoveFrameRightAction = nullptr;
+  QAction* FrameDurationAction = nullptr;
+  QAction* NewLayerAction = nullptr;
+  QAction* DuplicateLayerAction = nullptr;
+  QAction* DeleteLayerAction = nullptr;
+  QAction* MergeDownAction = nullptr;
+  QAction* MoveLayerUpAction = nullptr;
+  QAction* MoveLayerDownAction = nullptr;
+  QAction* RenameLayerAction = nullptr;
+  QAction* ShowLayerAction = nullptr;
+  QAction* LockLayerAction = nullptr;
 
   // --- The document.
   // The file the picture was opened from or saved to; empty for a new one.
@@ -247,6 +302,31 @@ class EditorWindow : public QMainWindow {
   void BuildSelectionCommands();
   void BuildTileCommands();
   void BuildPreviewCommands();
+  void BuildSpriteCommands();
+  // The edited picture into the current cel, the other cels first taking
+  // its size when it changed (FollowPictureSize).
+  void StoreCel();
+  // After a size change of the current cel: the other cels take its size,
+  // as a step of their own.
+  void FollowPictureSize();
+  // The current cel's picture into the form; the view's other layers and
+  // the timeline follow.
+  void ShowCel();
+  void ShowFrameLayers();
+  // A sprite step's undo or redo (ui/document/sprite_step.h).
+  void ShowSprite(const SpriteDocument& document, bool keepPicture);
+  void UpdateSpriteActions();
+  // The Timeline dock shown, the window grown by it.
+  void ShowTimeline();
+  // A new document: a picture alone again.
+  void ForgetSprite();
+  // What a PNG or BMP file of the document holds: the picture, or for a
+  // sprite of several frames or layers what the user chooses (the current
+  // frame, or a sheet of all frames); nothing when cancelled.
+  std::optional<Picture> FlatPictureToSave();
+  void OpenSpriteFile(const QString& path);
+  // An opened sprite as the document.
+  void TakeSprite(SpriteDocument document);
   // Writes an exported text file at `chosen` whole or not at all, the
   // statement made a piece at a time by `produce`; a failure names the file
   // ("hero.txt is read-only", "hero.txt: <reason>"). Throws Failure.
@@ -310,6 +390,9 @@ class EditorWindow : public QMainWindow {
   std::vector<std::pair<std::string_view, QAction*>> ToolActions() const;
 
   TForm1* form_ = nullptr;
+  std::unique_ptr<SpriteDocument> sprite_;
+  // The sprite file's tags, written back when it is saved.
+  std::vector<AseTag> spriteTags_;
   // As read at start; the folders change as the dialogs are accepted.
   EditorSettings settings_;
   Autosave* autosave_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QUndoStack>
 #include <cstring>
 #include <exception>
@@ -26,6 +27,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
+#include "statements/ase_file.h"
 #include "statements/dimgrob_reader.h"
 #include "platform/ini_settings_store.h"
 #include "statements/dimgrob_writer.h"
@@ -50,6 +52,7 @@ constexpr int kRecentCount = 8;
 // than this holds no statement the editor can read.
 constexpr qint64 kMaxStatementFile = qint64{512} << 20;
 
+const QString kAseFilter = QStringLiteral("Sprite of frames and layers (*.aseprite *.ase)");
 const QString kPngFilter = QStringLiteral("PNG image (*.png)");
 const QString kBmpFilter = QStringLiteral("BMP image (*.bmp)");
 const QString kDimgrobFilter = QStringLiteral("DIMGROB_P statement (*.txt)");
@@ -71,7 +74,21 @@ bool IsPictureFile(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return true;  // the loader says why it cannot be read
   const QByteArray head = file.read(8);
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size()));
-  return head.startsWith("BM") || LooksLikePng(bytes);
+  return head.startsWith("BM") || LooksLikePng(bytes) || LooksLikeAseFile(bytes);
+}
+
+// Whether the file begins as a sprite file of frames and layers.
+bool IsSpriteFile(const QString& path) {
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = file.read(8);
+  return LooksLikeAseFile(
+      std::span(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size())));
+}
+
+bool IsSpriteFileName(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  return suffix == QStringLiteral("aseprite") || suffix == QStringLiteral("ase");
 }
 
 // A GIMP or JASC-PAL palette, by its first line. A list of #RRGGBB lines is
@@ -151,7 +168,8 @@ void EditorWindow::BuildFileMenu() {
   OpenAction = menu->addAction(tr("&Open..."), this, [this] {
     RunGuarded([this] {
       const auto path = Dialogs.open(this, tr("Open"), StartFolder(DialogKind::kOpen),
-                                     {tr("Pictures and statements (*.bmp *.png *.txt)"), kPngFilter, kBmpFilter,
+                                     {tr("Pictures, sprites and statements (*.bmp *.png *.aseprite *.ase *.txt)"),
+                                      kPngFilter, kBmpFilter, kAseFilter,
                                       tr("Statements (*.txt)"), tr("All files (*)")});
       if (!path) return;
       RememberFolder(DialogKind::kOpen, *path);
@@ -216,6 +234,10 @@ bool EditorWindow::OpenFile(const QString& path) {
 }
 
 void EditorWindow::OpenImage(const QString& path) {
+  if (IsSpriteFile(path)) {
+    OpenSpriteFile(path);
+    return;
+  }
   {
     const StepScope step(form_->History, tr("Open"));
     form_->GetPicture().SetBrushColor(kWhite);
@@ -225,6 +247,42 @@ void EditorWindow::OpenImage(const QString& path) {
   form_->Memo1->clear();
   StartDocument(QFileInfo(path).absoluteFilePath(), QFileInfo(path).fileName());
   AddRecent(QFileInfo(path).absoluteFilePath());
+}
+
+void EditorWindow::OpenSpriteFile(const QString& path) {
+  const QFileInfo info(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw Failure("Cannot open file \"" + FileName(info.absoluteFilePath()) + "\". " + file.errorString().toStdString());
+  }
+  if (file.size() > kMaxStatementFile) throw Failure(FileName(info.fileName()) + ": the file is too large");
+  const QByteArray bytes = file.readAll();
+  AseDocument read;
+  try {
+    read = ReadAseFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                 static_cast<std::size_t>(bytes.size())),
+                       form_->TransparentColor());
+  } catch (const Failure& failure) {
+    throw Failure(FileName(info.fileName()) + ": " + failure.what());
+  }
+  SpriteDocument document(std::move(read.sprite), read.transparentColor);
+  {
+    // The first frame's bottom layer's cel, as the picture to edit.
+    const StepScope step(form_->History, tr("Open"));
+    const Picture cel = document.CurrentPicture();
+    form_->GetPicture().ReplaceShared(cel.GetWidth(), cel.GetHeight(), cel.SharedPixels());
+    form_->MatchSizeToPicture();
+  }
+  form_->Memo1->clear();
+  StartDocument(info.absoluteFilePath(), info.fileName());
+  spriteTags_ = std::move(read.tags);
+  TakeSprite(std::move(document));
+  AddRecent(info.absoluteFilePath());
+  if (!read.notes.empty()) {
+    QStringList notes;
+    for (const std::string& note : read.notes) notes << QString::fromStdString(note);
+    statusBar()->showMessage(notes.join(QStringLiteral("; ")), 10000);
+  }
 }
 
 void EditorWindow::OpenStatement(const QString& path) {
@@ -267,17 +325,29 @@ bool EditorWindow::Save() {
 }
 
 bool EditorWindow::SaveAs() {
-  QString filter = filePath_.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? kBmpFilter : kPngFilter;
+  // A sprite of several frames or layers is proposed its own file, which
+  // keeps them.
+  const bool layered = sprite_ && !sprite_->IsSinglePicture();
+  QString filter = layered || IsSpriteFileName(filePath_) ? kAseFilter
+                   : filePath_.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive) ? kBmpFilter
+                                                                                      : kPngFilter;
   // The document's own name, if it has one, in the folder of the last save.
   const QString folder = StartFolder(DialogKind::kSave);
-  const QString start = filePath_.isEmpty() ? folder : QDir(folder).filePath(QFileInfo(filePath_).fileName());
-  const auto chosen = Dialogs.save(this, tr("Save As"), start, {kPngFilter, kBmpFilter}, &filter);
+  QString start = filePath_.isEmpty() ? folder : QDir(folder).filePath(QFileInfo(filePath_).fileName());
+  if (layered && !filePath_.isEmpty() && !IsSpriteFileName(filePath_)) {
+    start = QDir(folder).filePath(QFileInfo(filePath_).completeBaseName() + QStringLiteral(".aseprite"));
+  }
+  const QStringList filters =
+      layered ? QStringList{kAseFilter, kPngFilter, kBmpFilter} : QStringList{kPngFilter, kBmpFilter, kAseFilter};
+  const auto chosen = Dialogs.save(this, tr("Save As"), start, filters, &filter);
   if (!chosen) return false;
   RememberFolder(DialogKind::kSave, *chosen);
   QString path = *chosen;
   const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix != QStringLiteral("png") && suffix != QStringLiteral("bmp")) {
-    path += filter == kBmpFilter ? QStringLiteral(".bmp") : QStringLiteral(".png");
+  if (suffix != QStringLiteral("png") && suffix != QStringLiteral("bmp") && !IsSpriteFileName(path)) {
+    path += filter == kBmpFilter   ? QStringLiteral(".bmp")
+            : filter == kAseFilter ? QStringLiteral(".aseprite")
+                                   : QStringLiteral(".png");
   }
   return SaveTo(path);
 }
@@ -286,18 +356,33 @@ bool EditorWindow::SaveTo(const QString& path) {
   // A read-only file is no failure to report: the work is still there to be
   // saved under another name, and the question offers that at once.
   bool readOnly = false;
+  bool cancelled = false;
   const bool saved = RunGuarded([&] {
     const QFileInfo info(path);
     const QString suffix = info.suffix().toLower();
-    const Picture& picture = form_->GetPicture();
-    if (picture.IsEmpty()) throw Failure("The picture is empty: there is nothing to save");
+    const Picture& edited = form_->GetPicture();
+    if (edited.IsEmpty()) throw Failure("The picture is empty: there is nothing to save");
+    StoreCel();
     std::vector<std::uint8_t> bytes;
-    if (suffix == QStringLiteral("png")) {
-      bytes = EncodePng(picture, form_->TransparentColor());
-    } else if (suffix == QStringLiteral("bmp")) {
-      bytes = EncodeBmp24(picture);
+    if (IsSpriteFileName(path)) {
+      const SpriteDocument single(edited, form_->TransparentColor());
+      const SpriteDocument& document = sprite_ ? *sprite_ : single;
+      bytes = WriteAseFile(document.GetSprite(), spriteTags_, document.TransparentColor());
     } else {
-      throw Failure(FileName(info.fileName()) + ": a picture is saved as .png or .bmp");
+      // A picture file holds one picture: a sprite of several frames or
+      // layers says which, or nothing is saved.
+      const std::optional<Picture> flat = FlatPictureToSave();
+      if (!flat) {
+        cancelled = true;
+        return;
+      }
+      if (suffix == QStringLiteral("png")) {
+        bytes = EncodePng(*flat, form_->TransparentColor());
+      } else if (suffix == QStringLiteral("bmp")) {
+        bytes = EncodeBmp24(*flat);
+      } else {
+        throw Failure(FileName(info.fileName()) + ": a picture is saved as .png, .bmp or .aseprite");
+      }
     }
     try {
       WriteFileAtomically(FileName(path), bytes);
@@ -306,6 +391,12 @@ bool EditorWindow::SaveTo(const QString& path) {
       return;
     } catch (const Failure& failure) {
       throw Failure(FileName(info.fileName()) + ": " + failure.what());
+    }
+    if (sprite_ && !sprite_->IsSinglePicture() && !IsSpriteFileName(path)) {
+      // One picture of a sprite: the document is not saved by it.
+      statusBar()->showMessage(tr("Saved one picture of the sprite to %1; its frames and layers are kept only in a "
+                                  "sprite file (.aseprite)").arg(info.fileName()), 10000);
+      return;
     }
     filePath_ = info.absoluteFilePath();
     displayName_ = info.fileName();
@@ -318,7 +409,7 @@ bool EditorWindow::SaveTo(const QString& path) {
     const QString name = QString::fromStdString(FileName(QFileInfo(path).fileName()));
     return AskYesNo(tr("%1 is read-only. Save it under another name?").arg(name)) && SaveAs();
   }
-  return saved;
+  return saved && !cancelled;
 }
 
 bool EditorWindow::ExportStatement() {

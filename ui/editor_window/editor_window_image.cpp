@@ -83,12 +83,25 @@ void EditorWindow::ApplyImageTransform(const QString& stepName, const ImageOpera
     whole.area.reset();
     if (form_->Selection->ApplyToSelection(stepName, [&whole](Picture& floating) { whole.ApplyTo(floating); }))
       return;
+    // A sprite's size is one: every cel turns, flips or shifts with it.
+    if (CurrentSprite() != nullptr && !CurrentSprite()->IsSinglePicture()) {
+      RunSpriteCommand(stepName, [&whole](SpriteDocument& d) {
+        d.ChangeEveryCel([&whole](Picture& cel) { whole.ApplyTo(cel); });
+      });
+      return;
+    }
     if (form_->GetPicture().IsEmpty() && !operation.SwapsSides()) return;  // nothing to move
     form_->History->RunOperation(stepName, operation);
   });
 }
 
 void EditorWindow::ApplyImageResize(const QString& stepName, const PictureResize& resize) {
+  if (CurrentSprite() != nullptr && !CurrentSprite()->IsSinglePicture()) {
+    RunSpriteCommand(stepName, [&resize](SpriteDocument& d) {
+      d.ChangeEveryCel([&resize](Picture& cel) { resize.ApplyTo(cel); });
+    });
+    return;
+  }
   const Picture& picture = form_->GetPicture();
   // The step keeps the resize and what it loses; an empty picture or its
   // own size costs the recorder nothing.

@@ -49,8 +49,9 @@ void EditorWindow::BuildTileCommands() {
     ViewOptions options = form_->Image1->Options();
     options.tileGrid = on;
     form_->Image1->SetOptions(options);
-    // The skin needs tiles to know which is the previous one.
-    OnionSkinAction->setEnabled(on);
+    // The skin needs tiles, or a sprite's frames, to know which is the
+    // previous one.
+    OnionSkinAction->setEnabled(on || (CurrentSprite() != nullptr && CurrentSprite()->GetSprite().FrameCount() > 1));
     RefreshPixelStatus();
   });
   TileSettingsAction = view->addAction(tr("Tile &Settings..."), this, [this] {

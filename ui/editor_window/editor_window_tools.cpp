@@ -39,6 +39,7 @@ QIcon ToolIcon(const QString& name) {
 
 void EditorWindow::BuildToolsMenu() {
   QMenu* menu = menuBar()->addMenu(tr("&Tools"));
+  menu->setObjectName(QStringLiteral("ToolsMenu"));
   // Beside the picture: the window grows by the bar's width and Form1's
   // controls keep their places. The user may move it to another edge or
   // float it; its object name lets saveState and restoreState find it.

@@ -150,6 +150,15 @@ class TForm1 : public QWidget, public EditorState {
   // The help window, made hidden with this window and owned by it.
   TForm2* Form2 = nullptr;
 
+  // When the picture is one cel of a sprite: why it takes no paint now
+  // (its layer hidden or locked), said on the status bar instead of
+  // painting; nothing when it takes paint.
+  std::function<std::optional<QString>()> PaintRefusal;
+  // When the picture is one cel of a sprite of several: the frame's
+  // picture, its layers composed, which the statement buttons write in
+  // place of the cel's; nothing for a picture alone.
+  std::function<std::optional<Picture>()> FramePicture;
+
   // The picture's undo history; every handler that changes the picture
   // records one step in it.
   EditHistory* History = nullptr;

@@ -56,6 +56,12 @@ void TForm1::ToolPress(Qt::MouseButton button, std::int32_t x, std::int32_t y, Q
     PickPenColor(button, x, y);
     return;
   }
+  if (PaintRefusal) {
+    if (const std::optional<QString> why = PaintRefusal()) {
+      emit StatusMessage(*why);
+      return;
+    }
+  }
   if (CurrentTool == Tool::kSelect) {
     Selection->Press(button, x, y, modifiers);
     return;
@@ -155,6 +161,12 @@ void TForm1::PickPenColor(Qt::MouseButton button, std::int32_t x, std::int32_t y
 }
 
 void TForm1::Button3Click() {
+  if (PaintRefusal) {
+    if (const std::optional<QString> why = PaintRefusal()) {
+      emit StatusMessage(*why);
+      return;
+    }
+  }
   Picture& picture = GetPicture();
   // The colour stays the brush, so a later growth adds area in it.
   picture.SetBrushColor(PenColors[0]);

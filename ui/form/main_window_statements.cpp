@@ -78,7 +78,8 @@ void TForm1::SayStatementOfSelection(const QString& keyword, const Picture& sele
 
 void TForm1::Button2Click() {
   const std::optional<Picture> selected = StatementSource();
-  const Picture& source = selected ? *selected : GetPicture();
+  const std::optional<Picture> frame = selected || !FramePicture ? std::nullopt : FramePicture();
+  const Picture& source = selected ? *selected : frame ? *frame : GetPicture();
   Memo1->clear();
   // The header states the Picture's own size, whatever the boxes hold
   // ("abc", "007", "$10"), so it always describes the pixels after it.
@@ -123,7 +124,8 @@ void TForm1::Button5Click() {
   // made" for the failure report before Memo1 or the clipboard is touched,
   // so both keep what they held.
   const std::optional<Picture> selected = StatementSource();
-  const std::string statement = WriteIconStatement(selected ? *selected : GetPicture(),
+  const std::optional<Picture> frame = selected || !FramePicture ? std::nullopt : FramePicture();
+  const std::string statement = WriteIconStatement(selected ? *selected : frame ? *frame : GetPicture(),
                                                    TransparentSwatchColor(Swatches), Names.icon.toStdString());
   // One line with no break after it: Memo1 holds exactly the statement, and
   // the clipboard exactly the same text. Both come from the statement

@@ -35,6 +35,12 @@ constexpr int kTileGridFromSide = 3;
 // taken for paint.
 constexpr int kOnionPercent = 30;
 
+// `color` at `alpha` (0-255) over `below`.
+inline QRgb BlendAlpha(QRgb below, QRgb color, int alpha) {
+  auto mix = [alpha](int b, int c) { return (b * (255 - alpha) + c * alpha + 127) / 255; };
+  return qRgb(mix(qRed(below), qRed(color)), mix(qGreen(below), qGreen(color)), mix(qBlue(below), qBlue(color)));
+}
+
 inline QRgb Blend(QRgb below, QRgb above) {
   auto mix = [](int b, int a) { return (b * (100 - kOnionPercent) + a * kOnionPercent + 50) / 100; };
   return qRgb(mix(qRed(below), qRed(above)), mix(qGreen(below), qGreen(above)), mix(qBlue(below), qBlue(above)));
@@ -146,6 +152,11 @@ void ImageView::paintEvent(QPaintEvent* event) {
   }
 }
 
+void ImageView::SetFrameLayers(std::shared_ptr<const FrameLayers> layers) {
+  layers_ = std::move(layers);
+  update();
+}
+
 void ImageView::PaintRect(QPainter& painter, const QRect& r) {
   const std::int32_t pw = picture_.GetWidth();
   const std::int32_t ph = picture_.GetHeight();
@@ -191,6 +202,18 @@ void ImageView::PaintRect(QPainter& painter, const QRect& r) {
   const bool calc = options_.calculatorColors;
   const ColorValue transparent = TransparentColor();
   const std::optional<OnionArea> onion = Onion();
+  // The frame's other layers, while they are of the picture's size: a size
+  // change shows the picture alone until they follow it.
+  const FrameLayers* frameLayers = nullptr;
+  if (layers_) {
+    const std::size_t count = static_cast<std::size_t>(pw) * static_cast<std::size_t>(ph);
+    const auto fits = [&](const std::vector<std::uint8_t>& v, std::size_t bytes) { return v.empty() || v.size() == bytes; };
+    const LayerSandwich& sw = layers_->sandwich;
+    if (fits(sw.below, 4 * count) && fits(sw.above, 4 * count) && fits(sw.alpha, count) &&
+        fits(layers_->previous, 4 * count) && fits(layers_->next, 4 * count)) {
+      frameLayers = layers_.get();
+    }
+  }
   auto shown = [calc](ColorValue c) { return StoredToQRgb(calc ? CalcAppearance(c) : c); };
   for (int y0 = r.top(); y0 <= r.bottom(); y0 += kStripRows) {
     const int rows = std::min(kStripRows, r.bottom() + 1 - y0);
@@ -217,6 +240,56 @@ void ImageView::PaintRect(QPainter& painter, const QRect& r) {
       // The previous tile's row under this one, where the onion skin shows.
       const ColorValue* under =
           onion && py >= onion->tile.top && py < onion->tile.bottom ? picture_.Row(py + onion->dy) : nullptr;
+      if (frameLayers != nullptr) {
+        // One cel of a frame: each pixel composed with the layers below and
+        // above it, as the frame's picture has it, over the checkerboard or
+        // the transparent colour; the frames before and after faintly
+        // beneath where nothing shows.
+        const FrameLayers& layers = *frameLayers;
+        const LayerSandwich& sandwich = layers.sandwich;
+        const std::size_t rowStart = static_cast<std::size_t>(py) * static_cast<std::size_t>(pw);
+        for (const Run& run : runs) {
+          const std::size_t i = rowStart + static_cast<std::size_t>(run.column);
+          std::uint8_t pixel[4] = {0, 0, 0, 0};
+          if (!sandwich.below.empty()) std::memcpy(pixel, &sandwich.below[4 * i], 4);
+          const ColorValue c = src[run.column];
+          if (c != transparent) {
+            const std::uint8_t own[4] = {RedOf(c), GreenOf(c), BlueOf(c),
+                                         sandwich.alpha.empty() ? std::uint8_t{255} : sandwich.alpha[i]};
+            BlendNormal(pixel, own, sandwich.opacity);
+          }
+          if (!sandwich.above.empty()) BlendNormal(pixel, &sandwich.above[4 * i], 255);
+          const QRgb color = shown(RgbToColor(pixel[0], pixel[1], pixel[2]));
+          std::optional<QRgb> ghost;
+          if (pixel[3] == 0) {
+            for (const std::vector<std::uint8_t>* frame : {&layers.previous, &layers.next}) {
+              if (!frame->empty() && (*frame)[4 * i + 3] != 0) {
+                const std::uint8_t* g = &(*frame)[4 * i];
+                ghost = shown(RgbToColor(g[0], g[1], g[2]));
+                break;
+              }
+            }
+          }
+          if (pixel[3] == 255) {
+            std::fill(line + run.begin, line + run.end, color);
+          } else if (checker) {
+            for (int x = r.left() + run.begin, end = r.left() + run.end; x < end;) {
+              const int squareEnd = std::min(end, (x / kCheckerSquare + 1) * kCheckerSquare);
+              QRgb square = BlendAlpha(Checker(x, y), color, pixel[3]);
+              if (ghost) square = Blend(square, *ghost);
+              std::fill(line + (x - r.left()), line + (squareEnd - r.left()), square);
+              x = squareEnd;
+            }
+          } else {
+            QRgb under = BlendAlpha(shown(transparent), color, pixel[3]);
+            if (ghost) under = Blend(under, *ghost);
+            std::fill(line + run.begin, line + run.end, under);
+          }
+        }
+        for (const int i : gridColumns) line[i] = kGridColor;
+        lastRowChecked = checker;
+        continue;
+      }
       for (const Run& run : runs) {
         const ColorValue c = src[run.column];
         // The previous tile's pixel beneath a transparent one, unless it is

@@ -29,10 +29,13 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/picture.h"
 #include "core/drawing.h"
+#include "core/sprite_document.h"
 #include "core/tile_grid.h"
 
 namespace tessaline {
@@ -58,6 +61,15 @@ struct ViewOptions {
   friend bool operator==(const ViewOptions&, const ViewOptions&) = default;
 };
 
+// When the picture is one cel of a sprite's frame: the layers it goes
+// between, and for the onion skin the frames before and after it composed
+// (RGBA, four bytes a pixel; empty when not shown).
+struct FrameLayers {
+  LayerSandwich sandwich;
+  std::vector<std::uint8_t> previous;
+  std::vector<std::uint8_t> next;
+};
+
 class ImageView : public QWidget {
   Q_OBJECT
 
@@ -77,6 +89,12 @@ class ImageView : public QWidget {
   void SetTransparentSource(std::function<ColorValue()> source) { transparentSource_ = std::move(source); }
   // The transparent colour as the checkerboard takes it.
   ColorValue TransparentColor() const { return transparentSource_ ? transparentSource_() : TransparentMarker; }
+
+  // The picture shown as one cel of a frame, between the other layers
+  // (each pixel composed as it is drawn, so painting costs what it costs
+  // alone); null for a picture alone. Repaints the whole view.
+  void SetFrameLayers(std::shared_ptr<const FrameLayers> layers);
+  const FrameLayers* GetFrameLayers() const { return layers_.get(); }
 
   // Hands the gathered changes to Qt now rather than at the next turn of the
   // event loop.
@@ -135,6 +153,7 @@ class ImageView : public QWidget {
   bool flushPosted_ = false;
   QImage strip_;             // reused buffer for a strip of screen rows
   std::optional<std::int64_t> onionTile_;
+  std::shared_ptr<const FrameLayers> layers_;
 };
 
 }  // namespace tessaline
