@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <bitset>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "core/failure.h"
+#include "statements/unused_color.h"
 
 namespace tessaline {
 namespace {
@@ -380,7 +380,7 @@ class Reader {
   // puts them, `transparent` everywhere else and where alpha is 0; alpha
   // other than 0 and 255 kept beside. `used` gets the colours of the
   // pixels that show. `background`: the layer takes no transparent index.
-  SpriteCel MakeCel(const FileCel& cel, bool background, ColorValue transparent, std::bitset<1 << 24>& used) const {
+  SpriteCel MakeCel(const FileCel& cel, bool background, ColorValue transparent, UsedColors& used) const {
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     std::vector<ColorValue> pixels(count, transparent);
     std::vector<std::uint8_t> alpha;
@@ -457,7 +457,7 @@ class Reader {
 
     // The cels with the caller's transparent colour; made again with
     // another only when a pixel that shows has that one.
-    auto used = std::make_unique<std::bitset<1 << 24>>();
+    auto used = std::make_unique<UsedColors>();
     const auto makeCels = [&](ColorValue transparent) {
       for (std::size_t f = 0; f < cels_.size(); ++f) {
         for (const auto& [layer, cel] : cels_[f]) {
@@ -469,10 +469,9 @@ class Reader {
     ColorValue transparent = preferred_ & kRgbMask;
     makeCels(transparent);
     if (used->test(transparent)) {
-      for (ColorValue step = 0; used->test(transparent); ++step) {
-        if (step == (1u << 24)) throw Failure("The sprite uses every colour; its transparent pixels cannot be marked");
-        transparent = (transparent + 1) & kRgbMask;
-      }
+      const auto unused = UnusedColor(*used, transparent);
+      if (!unused) throw Failure("The sprite uses every colour; its transparent pixels cannot be marked");
+      transparent = *unused;
       makeCels(transparent);
     }
     document.transparentColor = transparent;
