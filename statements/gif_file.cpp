@@ -311,25 +311,23 @@ class Reader {
 
   GifDocument Build() {
     // The caller's colour for the transparent pixels, or the next one no
-    // pixel that shows has.
-    auto used = std::make_unique<UsedColors>();
-    bool anyClear = false;
-    for (const Frame& frame : frames_) {
-      for (const ColorValue c : frame.pixels) {
-        if (c == kClear) {
-          anyClear = true;
-        } else {
-          used->set(c);
-        }
-      }
-    }
+    // pixel that shows has (the colours that show are gathered only then).
+    // The colour must differ from every pixel that shows even when none is
+    // transparent: the sprite composes pixels of that colour as
+    // transparent.
     ColorValue transparent = preferred_ & kRgbMask;
-    if (anyClear) {
+    bool taken = false;
+    for (const Frame& frame : frames_)
+      taken = taken || std::find(frame.pixels.begin(), frame.pixels.end(), transparent) != frame.pixels.end();
+    if (taken) {
+      auto used = std::make_unique<UsedColors>();
+      for (const Frame& frame : frames_)
+        for (const ColorValue c : frame.pixels)
+          if (c != kClear) used->set(c);
       const auto unused = UnusedColor(*used, transparent);
       if (!unused) throw Failure("The animation uses every colour; its transparent pixels cannot be marked");
       transparent = *unused;
     }
-    used.reset();
 
     GifDocument document;
     document.sprite = Sprite(width_, height_);

@@ -320,8 +320,9 @@ TEST(GifFile, ReadsFramesAsBrowsersShowThem) {
 }
 
 // An opaque pixel of the caller's transparent colour stays opaque: the
-// transparent pixels take another colour, which the document names. With
-// no transparent pixel the caller's colour is kept.
+// transparent pixels take another colour, which the document names, and
+// so does a file with no transparent pixel (the sprite composes pixels of
+// that colour as transparent). Otherwise the caller's colour is kept.
 TEST(GifFile, AnOpaquePixelOfTheTransparentColourStaysOpaque) {
   GifBuilder file(2, 1, {T, kRed});
   file.Control(DISPOSE_DO_NOT, 10, 1);
@@ -332,9 +333,13 @@ TEST(GifFile, AnOpaquePixelOfTheTransparentColourStaysOpaque) {
   EXPECT_EQ(frame.GetPixel(0, 0), T);
   EXPECT_EQ(frame.GetPixel(1, 0), read.transparentColor);
 
-  GifBuilder opaque(1, 1, {T});
-  opaque.Image(0, 0, 1, {{0}});
-  EXPECT_EQ(ReadGifFile(opaque.Finish(), kBlue).transparentColor, kBlue);
+  GifBuilder opaque(2, 1, {T, kRed});
+  opaque.Image(0, 0, 2, {{0, 1}});
+  const std::vector<std::uint8_t> opaqueBytes = opaque.Finish();
+  const GifDocument opaqueRead = ReadGifFile(opaqueBytes, T);
+  EXPECT_NE(opaqueRead.transparentColor, T);
+  EXPECT_EQ(opaqueRead.sprite.ComposeFrame(0, opaqueRead.transparentColor).GetPixel(0, 0), T);
+  EXPECT_EQ(ReadGifFile(opaqueBytes, kBlue).transparentColor, kBlue);
 }
 
 TEST(GifFile, TellsGifFilesByTheirSignature) {
