@@ -1,7 +1,8 @@
 # Where the libraries built from source or taken from the system come from:
-# lodepng (the PNG codec) and GoogleTest. This is the only place that
-# decides it; everything that needs lodepng links the target
-# tessaline_lodepng, the tests link GTest::gtest_main.
+# lodepng (the PNG codec), giflib (GIF files) and GoogleTest. This is the
+# only place that decides it; everything that needs lodepng links the
+# target tessaline_lodepng, what needs giflib tessaline_giflib, the tests
+# link GTest::gtest_main.
 #
 # lodepng
 #
@@ -41,6 +42,51 @@ else()
   add_library(tessaline_lodepng INTERFACE)
   target_include_directories(tessaline_lodepng SYSTEM INTERFACE "${LODEPNG_INCLUDE_DIR}")
   target_link_libraries(tessaline_lodepng INTERFACE "${LODEPNG_LIBRARY}")
+endif()
+
+# giflib
+#
+# TESSALINE_GIFLIB_SOURCE_DIR empty (the normal build): the system's
+# gif_lib.h and libgif through CMake's FindGIF (Debian's libgif-dev; vcpkg's
+# giflib on Windows).
+#
+# TESSALINE_GIFLIB_SOURCE_DIR set: Debian's source folder of giflib
+# (script/fetch-giflib unpacks it into build-deps/giflib-src/), whose C
+# files of the library proper are compiled here as a static library: the
+# cross-build and the WebAssembly module, which have no giflib to link,
+# and the fuzz and sanitizer builds, so that the fuzzer sees the decoder's
+# coverage and the sanitizers check it. giflib's own warnings are not ours
+# to fix and are silenced.
+
+set(TESSALINE_GIFLIB_SOURCE_DIR "" CACHE PATH
+    "giflib's source folder to compile in (empty: the system's giflib)")
+
+if(TESSALINE_GIFLIB_SOURCE_DIR)
+  get_filename_component(_giflib_dir "${TESSALINE_GIFLIB_SOURCE_DIR}" ABSOLUTE BASE_DIR "${PROJECT_SOURCE_DIR}")
+  set(_giflib_files dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_hash.c openbsd-reallocarray.c quantize.c)
+  foreach(_file gif_lib.h ${_giflib_files})
+    if(NOT EXISTS "${_giflib_dir}/${_file}")
+      message(FATAL_ERROR "TESSALINE_GIFLIB_SOURCE_DIR is ${_giflib_dir}, which holds no ${_file}")
+    endif()
+  endforeach()
+  enable_language(C)
+  message(STATUS "giflib: compiled from ${_giflib_dir}")
+  list(TRANSFORM _giflib_files PREPEND "${_giflib_dir}/")
+  add_library(tessaline_giflib STATIC ${_giflib_files})
+  target_include_directories(tessaline_giflib SYSTEM PUBLIC "${_giflib_dir}")
+  if(MSVC)
+    target_compile_options(tessaline_giflib PRIVATE /w)
+  else()
+    target_compile_options(tessaline_giflib PRIVATE -w)
+  endif()
+  unset(_file)
+  unset(_giflib_files)
+  unset(_giflib_dir)
+else()
+  find_package(GIF 5 REQUIRED)
+  message(STATUS "giflib: the system's, ${GIF_LIBRARIES}")
+  add_library(tessaline_giflib INTERFACE)
+  target_link_libraries(tessaline_giflib INTERFACE GIF::GIF)
 endif()
 
 # GoogleTest

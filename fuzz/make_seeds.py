@@ -40,6 +40,11 @@ What the seeds are for, target by target:
   a background layer, grayscale), raw, compressed and linked cels, cels
   partly outside the canvas, a hidden group, a blend mode, a tilemap
   layer, tags, an unknown chunk and the old chunk count.
+- gif_file: animations with every disposal method, global and local
+  colour maps (a full 256-colour one whose codes grow to 12 bits and clear
+  the table), a transparent index, an image past the screen, an
+  interlaced one, a repeat count, a comment and plain text, a screen of
+  0 x 0, no colour map, an empty image and no end mark.
 - recovery_file: files EncodeRecovery's format would hold (empty, with one
   side zero, with pixels, long texts, a system brush), as they stand and
   with the mode that fixes the checksum after each change.
@@ -607,6 +612,135 @@ def ase_seeds():
                                           ase_frame([ase_chunk(0x7777, b"unknown")])])
 
 
+# --- GIF ---------------------------------------------------------------------
+
+def gif_lzw(indices, min_size):
+    """The image data of a GIF: the code size, then LZW codes (widths growing
+    to 12 bits, a clear code when the table is full) in sub-blocks."""
+    clear = 1 << min_size
+    size = min_size + 1
+    table = {bytes([i]): i for i in range(clear)}
+    next_code = clear + 2
+    out = bytearray()
+    acc = 0
+    bits = 0
+
+    def emit(code):
+        nonlocal acc, bits
+        acc |= code << bits
+        bits += size
+        while bits >= 8:
+            out.append(acc & 0xFF)
+            acc >>= 8
+            bits -= 8
+
+    emit(clear)
+    word = b""
+    for i in indices:
+        longer = word + bytes([i])
+        if longer in table:
+            word = longer
+            continue
+        emit(table[word])
+        if next_code >= 4095:
+            emit(clear)
+            table = {bytes([k]): k for k in range(clear)}
+            next_code = clear + 2
+            size = min_size + 1
+        else:
+            table[longer] = next_code
+            next_code += 1
+            if next_code > (1 << size) and size < 12:
+                size += 1
+        word = bytes([i])
+    if word:
+        emit(table[word])
+    emit(clear + 1)
+    if bits:
+        out.append(acc & 0xFF)
+    blocks = bytearray([min_size])
+    for at in range(0, len(out), 255):
+        part = out[at:at + 255]
+        blocks += bytes([len(part)]) + part
+    return bytes(blocks + b"\x00")
+
+
+def gif_map(colors):
+    """A colour map of a power of two entries (at least 2), and its size field."""
+    bits = 1
+    while (1 << bits) < len(colors):
+        bits += 1
+    entries = list(colors) + [(0, 0, 0)] * ((1 << bits) - len(colors))
+    return b"".join(bytes(c) for c in entries), bits - 1
+
+
+def gif_head(width, height, colors=None, version=b"GIF89a"):
+    flags, table = 0, b""
+    if colors:
+        table, field = gif_map(colors)
+        flags = 0x80 | 0x70 | field
+    return version + struct.pack("<HHBBB", width, height, flags, 0, 0) + table
+
+
+def gif_control(disposal=0, delay=10, transparent=None):
+    packed = disposal << 2 | (1 if transparent is not None else 0)
+    return b"\x21\xF9\x04" + struct.pack("<BHB", packed, delay, transparent or 0) + b"\x00"
+
+
+def gif_image(left, top, width, height, indices, colors=None, interlaced=False, min_size=None):
+    flags, table = 0, b""
+    bits = 8  # the screen's map may have any size
+    if colors:
+        table, field = gif_map(colors)
+        flags = 0x80 | field
+        bits = field + 1
+    if interlaced:
+        flags |= 0x40
+        rows = [indices[y * width:(y + 1) * width] for y in range(height)]
+        order = [y for start, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for y in range(start, height, step)]
+        indices = [i for y in order for i in rows[y]]
+    data = gif_lzw(indices, min_size or max(2, bits))
+    return b"\x2C" + struct.pack("<HHHHB", left, top, width, height, flags) + table + data
+
+
+def gif_loop(count=0):
+    return b"\x21\xFF\x0BNETSCAPE2.0\x03\x01" + struct.pack("<H", count) + b"\x00"
+
+
+def gif_seeds():
+    rng = random.Random(7)
+    palette = [(0, 0, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255), (255, 255, 254)]
+    # Every disposal, a transparent index, a local map, an image reaching
+    # past the screen, an interlaced one, a repeat count, a comment and
+    # plain text.
+    yield "disposals.gif", (
+        gif_head(12, 9, palette) + gif_loop(3) + b"\x21\xFE\x0Cmade by hand\x00" +
+        gif_control(1, 0) + gif_image(0, 0, 12, 9, [1] * 108) +
+        gif_control(2, 1) + gif_image(3, 2, 5, 4, [rng.randrange(6) for _ in range(20)], min_size=3) +
+        gif_control(3, 7) + gif_image(6, 5, 4, 3, [3] * 12) +
+        gif_control(0, 25, 0) + gif_image(10, 7, 6, 5, [rng.randrange(4) for _ in range(30)],
+                                          colors=[(0, 0, 0), (9, 9, 9), (200, 100, 50), (1, 2, 3)]) +
+        b"\x21\x01\x0C" + bytes(12) + b"\x05hello\x00" +
+        gif_image(0, 0, 7, 9, [rng.randrange(6) for _ in range(63)], interlaced=True) + b"\x3B")
+    # A full local map of 256 colours, the codes growing to 12 bits and
+    # the table cleared.
+    full = [(i, 255 - i, (i * 7) & 255) for i in range(256)]
+    yield "full_map.gif", (
+        gif_head(80, 60, version=b"GIF87a") +
+        gif_image(0, 0, 80, 60, [rng.randrange(256) for _ in range(4800)], colors=full, min_size=8) + b"\x3B")
+    # A screen of 0 x 0, which takes the first image's extent, and two
+    # images of one colour each (long runs of the same code).
+    yield "no_screen.gif", (
+        gif_head(0, 0, palette) + gif_control(2, 3, 5) + gif_image(2, 1, 16, 8, [4] * 128) +
+        gif_control(1, 3) + gif_image(0, 0, 4, 4, [5] * 16) + b"\x3B")
+    # No colour map at all, an image of no pixels, and no end mark.
+    yield "no_map_no_end.gif", (
+        gif_head(5, 5) + gif_image(0, 0, 0, 0, []) + gif_image(1, 1, 3, 3, [0, 1, 2, 3] * 2 + [1]))
+    # An opaque pixel of the transparent colour beside a transparent one.
+    yield "marker_colour.gif", (
+        gif_head(3, 1, palette) + gif_control(1, 10, 0) + gif_image(0, 0, 3, 1, [5, 0, 1]) + b"\x3B")
+
+
 def main():
     suite = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared", "testdata", "bmpsuite")
     for name, data in list(crafted_bmps()) + list(matrix_bmps()) + list(suite_bmps(suite)):
@@ -623,6 +757,8 @@ def main():
         write("palette_files", name, data)
     for name, data in ase_seeds():
         write("ase_file", name, data)
+    for name, data in gif_seeds():
+        write("gif_file", name, data)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 #include "core/failure.h"
 #include "core/uninitialized.h"
 #include "core/work_sharing.h"
+#include "statements/unused_color.h"
 
 namespace tessaline {
 namespace {
@@ -399,7 +400,7 @@ class Reader {
   // colours of all the pixels that show. `background`: the layer takes no
   // transparent index.
   SpriteCel MakeCel(const FileCel& cel, bool background, ColorValue transparent, bool& clash,
-                    std::bitset<1 << 24>* used, CelBuffer& buffer) const {
+                    UsedColors* used, CelBuffer& buffer) const {
     // The file's pixels first: damaged ones fail before the picture's
     // memory is taken.
     const std::size_t bpp = static_cast<std::size_t>(depth_ / 8);
@@ -505,7 +506,6 @@ class Reader {
     // Makes every cel with `transparent`; gives whether a pixel that shows
     // has that colour. With `used`, the colours of all pixels that show go
     // there too (a bitset a thread: only when the colour clashed).
-    using UsedColors = std::bitset<1 << 24>;
     const auto makeCels = [&](ColorValue transparent, UsedColors* used) {
       std::vector<SpriteCel> made(work.size());
       bool clash = false;
@@ -535,10 +535,9 @@ class Reader {
     if (makeCels(transparent, nullptr)) {
       auto used = std::make_unique<UsedColors>();
       makeCels(transparent, used.get());
-      for (ColorValue step = 0; used->test(transparent); ++step) {
-        if (step == (1u << 24)) throw Failure("The sprite uses every colour; its transparent pixels cannot be marked");
-        transparent = (transparent + 1) & kRgbMask;
-      }
+      const auto unused = UnusedColor(*used, transparent);
+      if (!unused) throw Failure("The sprite uses every colour; its transparent pixels cannot be marked");
+      transparent = *unused;
       makeCels(transparent, nullptr);
     }
     document.transparentColor = transparent;

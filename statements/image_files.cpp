@@ -1,7 +1,6 @@
 #include "statements/image_files.h"
 
 #include <algorithm>
-#include <bitset>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "core/picture_rows.h"
 #include "core/size_text.h"
 #include "statements/png_codec.h"
+#include "statements/unused_color.h"
 
 namespace tessaline {
 namespace {
@@ -103,29 +103,17 @@ void ReplaceFlagged(std::vector<ColorValue>& pixels, ColorValue transparentColor
     if (c & kTransparentFlag) c = transparentColor;
 }
 
-// The colours of opaque pixels, one bit each.
-using UsedColors = std::bitset<1 << 24>;
-
 // When every one of the 16.7 million colours is in use, nothing is left to
 // mark transparency with.
 constexpr char kNoColorLeft[] = "The PNG uses every colour; its transparent pixels cannot be marked";
 
-// The colour to mark a PNG's transparent pixels with: the preferred one
-// unless an opaque pixel already has it, else the next free one, so that no
-// opaque pixel is ever written as transparent.
-ColorValue UnusedColor(const UsedColors& used, ColorValue preferred) {
-  for (ColorValue step = 0; step < (1u << 24); ++step) {
-    const ColorValue candidate = (preferred + step) & kRgbMask;
-    if (!used.test(candidate)) return candidate;
-  }
-  throw Failure(kNoColorLeft);
-}
-
-ColorValue UnusedColor(const std::vector<ColorValue>& pixels, ColorValue preferred) {
+// The colour to mark a PNG's transparent pixels with (unused_color.h).
+ColorValue TransparentColorFor(const std::vector<ColorValue>& pixels, ColorValue preferred) {
   auto used = std::make_unique<UsedColors>();
   for (ColorValue c : pixels)
     if (!(c & kTransparentFlag)) used->set(c);
-  return UnusedColor(*used, preferred);
+  if (const auto color = UnusedColor(*used, preferred)) return *color;
+  throw Failure(kNoColorLeft);
 }
 
 // A PNG without interlacing, decoded a row at a time from its bytes each
@@ -210,7 +198,7 @@ InputImage DecodeImage(std::span<const std::uint8_t> bytes, ColorValue bmpTransp
   // pixel in the PNG, nothing is written transparent.
   image.transparentColor = 0xFFFFFFFFu;
   if (png.anyTransparent) {
-    image.transparentColor = UnusedColor(png.pixels, bmpTransparent);
+    image.transparentColor = TransparentColorFor(png.pixels, bmpTransparent);
     ReplaceFlagged(png.pixels, image.transparentColor);
   }
   image.picture.Replace(png.width, png.height, std::move(png.pixels));
