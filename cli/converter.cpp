@@ -47,7 +47,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Converts pictures to and from the calculator's DIMGROB_P and ICON statements.\n"
     "  dimgrob  print the DIMGROB_P statement of each IMAGE, a BMP or PNG file\n"
-    "           or a sprite of frames and layers (.aseprite, .ase)\n"
+    "           or a sprite of frames and layers (.aseprite, .ase, or an animated\n"
+    "           .gif)\n"
     "  icon     print the ICON statement of each IMAGE\n"
     "  image    read the DIMGROB_P or ICON statement in STATEMENT, as the editor's\n"
     "           \"Get Picture From Text\" does, and write its picture to OUT\n"
@@ -208,11 +209,11 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// Whether the input's name is a sprite file's (.aseprite, .ase): what -o
-// DIR expects of it before it is read.
+// Whether the input's name is a sprite file's (.aseprite, .ase, .gif): what
+// -o DIR expects of it before it is read.
 bool HasSpriteFileName(std::string_view path) {
   const std::string lower = Lower(path);
-  return lower.ends_with(".aseprite") || lower.ends_with(".ase");
+  return lower.ends_with(".aseprite") || lower.ends_with(".ase") || lower.ends_with(".gif");
 }
 
 // No output may replace an input, under whatever name or link it is
@@ -614,7 +615,7 @@ Input ReadImage(const Options& options, const std::string& path) {
   input.bytes = ReadNonEmptyInput(path);
   if (!LooksLikeSpriteFile(input.bytes.Span())) {
     if (options.frames || options.layer) {
-      throw InputMisfit{"--frames and --layer are for sprite files (.aseprite, .ase); this is a picture"};
+      throw InputMisfit{"--frames and --layer are for sprite files (.aseprite, .ase, .gif); this is a picture"};
     }
     input.rows = OpenConverterRows(input.bytes.Span(), options.transparent.value_or(kDefaultTransparent));
     return input;

@@ -4,15 +4,26 @@
 
 #include "core/failure.h"
 #include "statements/ase_file.h"
+#include "statements/gif_file.h"
 #include "statements/icon_writer.h"
 #include "statements/image_files.h"
 #include "statements/tile_statements.h"
 
 namespace tessaline {
 
-bool LooksLikeSpriteFile(std::span<const std::uint8_t> bytes) { return LooksLikeAseFile(bytes); }
+bool LooksLikeSpriteFile(std::span<const std::uint8_t> bytes) {
+  return LooksLikeAseFile(bytes) || LooksLikeGifFile(bytes);
+}
 
 SpriteInput ReadSpriteInput(std::span<const std::uint8_t> bytes) {
+  if (LooksLikeGifFile(bytes)) {
+    GifDocument gif = ReadGifFile(bytes);
+    SpriteInput input;
+    input.sprite = std::move(gif.sprite);
+    input.transparentColor = gif.transparentColor;
+    input.notes = std::move(gif.notes);
+    return input;
+  }
   AseDocument document = ReadAseFile(bytes);
   SpriteInput input;
   input.sprite = std::move(document.sprite);

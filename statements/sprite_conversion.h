@@ -28,7 +28,7 @@
 namespace tessaline {
 
 // Whether the bytes begin as a sprite file the converter reads: the
-// layered sprite file (.aseprite, .ase).
+// layered sprite file (.aseprite, .ase) or a GIF (its frames, one layer).
 bool LooksLikeSpriteFile(std::span<const std::uint8_t> bytes);
 
 struct SpriteInput {

@@ -124,7 +124,7 @@ std::unique_ptr<PictureRows> OpenRows(std::span<const std::uint8_t> bytes, Color
   lastFrames = 0;
   if (!LooksLikeSpriteFile(bytes)) {
     if (!request.frames.empty() || !request.layer.empty()) {
-      throw Failure("Frames and layers are for sprite files (.aseprite, .ase); this is a picture");
+      throw Failure("Frames and layers are for sprite files (.aseprite, .ase, .gif); this is a picture");
     }
     return OpenConverterRows(bytes, bmpTransparent);
   }

@@ -4,6 +4,7 @@
 
 #include "core/sprite.h"
 #include "statements/ase_file.h"
+#include "statements/gif_file.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace tessaline::cli {
@@ -130,6 +131,24 @@ TEST_F(CliSprites, EachFrameIsTheStatementOfThatFrameAsAPng) {
   }
 }
 
+TEST_F(CliSprites, AnAnimatedGifGivesAStatementPerFrame) {
+  // A GIF keeps each frame's picture: what shows at half alpha and more,
+  // in its own colour, the rest transparent.
+  const Sprite sprite = ThreeFrames();
+  WriteAll(File("walk.gif"), AsString(WriteGifFile(sprite, TransparentMarker)));
+  std::string expected;
+  for (int f = 0; f < 3; ++f) {
+    expected += "// " + std::string(File("walk.gif")) + " frame " + std::to_string(f) + "\n";
+    expected += StatementOfPng(AsString(EncodePng(sprite.ComposeFrame(f, TransparentMarker))), {"dimgrob"});
+  }
+  const Result r = Run({"dimgrob", File("walk.gif")});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+  // One layer: --layer names it as the file has none.
+  const Result layer = Run({"dimgrob", "--layer", "Shade", File("walk.gif")});
+  EXPECT_EQ(layer.exitCode, 2);
+}
+
 TEST_F(CliSprites, OutputFolderGetsAFilePerFrame) {
   const Sprite sprite = ThreeFrames();
   WriteAll(File("walk.aseprite"), AseBytes(sprite));
@@ -165,7 +184,8 @@ TEST_F(CliSprites, OptionsThatDoNotFitTheInputAreUsageErrorsOfThatInput) {
       {{"--layer", "Ink"}, "walk.aseprite",
        "The sprite has no layer named 'Ink'; its layers are 'Layer 1', 'Shade', 'Sketch'"},
       {{"--tile", "1x1"}, "walk.aseprite", "--tile cuts one picture into tiles; the sprite has 3 frames"},
-      {{"--frames", "0"}, "example.bmp", "--frames and --layer are for sprite files (.aseprite, .ase); this is a picture"},
+      {{"--frames", "0"}, "example.bmp",
+       "--frames and --layer are for sprite files (.aseprite, .ase, .gif); this is a picture"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

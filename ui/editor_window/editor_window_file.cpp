@@ -29,6 +29,7 @@
 #include "platform/files.h"
 #include "statements/ase_file.h"
 #include "statements/dimgrob_reader.h"
+#include "statements/gif_file.h"
 #include "platform/ini_settings_store.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/icon_writer.h"
@@ -53,6 +54,7 @@ constexpr int kRecentCount = 8;
 constexpr qint64 kMaxStatementFile = qint64{512} << 20;
 
 const QString kAseFilter = QStringLiteral("Sprite of frames and layers (*.aseprite *.ase)");
+const QString kGifFilter = QStringLiteral("GIF animation (*.gif)");
 const QString kPngFilter = QStringLiteral("PNG image (*.png)");
 const QString kBmpFilter = QStringLiteral("BMP image (*.bmp)");
 const QString kDimgrobFilter = QStringLiteral("DIMGROB_P statement (*.txt)");
@@ -74,7 +76,7 @@ bool IsPictureFile(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return true;  // the loader says why it cannot be read
   const QByteArray head = file.read(8);
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size()));
-  return head.startsWith("BM") || LooksLikePng(bytes) || LooksLikeAseFile(bytes);
+  return head.startsWith("BM") || LooksLikePng(bytes) || LooksLikeAseFile(bytes) || LooksLikeGifFile(bytes);
 }
 
 // Whether the file begins as a sprite file of frames and layers.
@@ -82,9 +84,11 @@ bool IsSpriteFile(const QString& path) {
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
   const QByteArray head = file.read(8);
-  return LooksLikeAseFile(
-      std::span(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size())));
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size()));
+  return LooksLikeAseFile(bytes) || LooksLikeGifFile(bytes);
 }
+
+bool IsGifFileName(const QString& path) { return QFileInfo(path).suffix().toLower() == QStringLiteral("gif"); }
 
 bool IsSpriteFileName(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
@@ -168,8 +172,8 @@ void EditorWindow::BuildFileMenu() {
   OpenAction = menu->addAction(tr("&Open..."), this, [this] {
     RunGuarded([this] {
       const auto path = Dialogs.open(this, tr("Open"), StartFolder(DialogKind::kOpen),
-                                     {tr("Pictures, sprites and statements (*.bmp *.png *.aseprite *.ase *.txt)"),
-                                      kPngFilter, kBmpFilter, kAseFilter,
+                                     {tr("Pictures, sprites and statements (*.bmp *.png *.aseprite *.ase *.gif *.txt)"),
+                                      kPngFilter, kBmpFilter, kAseFilter, kGifFilter,
                                       tr("Statements (*.txt)"), tr("All files (*)")});
       if (!path) return;
       RememberFolder(DialogKind::kOpen, *path);
@@ -256,12 +260,19 @@ void EditorWindow::OpenSpriteFile(const QString& path) {
     throw Failure("Cannot open file \"" + FileName(info.absoluteFilePath()) + "\". " + file.errorString().toStdString());
   }
   if (file.size() > kMaxStatementFile) throw Failure(FileName(info.fileName()) + ": the file is too large");
-  const QByteArray bytes = file.readAll();
+  const QByteArray content = file.readAll();
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(content.constData()),
+                        static_cast<std::size_t>(content.size()));
   AseDocument read;
   try {
-    read = ReadAseFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                 static_cast<std::size_t>(bytes.size())),
-                       form_->TransparentColor());
+    if (LooksLikeGifFile(bytes)) {
+      GifDocument gif = ReadGifFile(bytes, form_->TransparentColor());
+      read.sprite = std::move(gif.sprite);
+      read.transparentColor = gif.transparentColor;
+      read.notes = std::move(gif.notes);
+    } else {
+      read = ReadAseFile(bytes, form_->TransparentColor());
+    }
   } catch (const Failure& failure) {
     throw Failure(FileName(info.fileName()) + ": " + failure.what());
   }
@@ -274,7 +285,8 @@ void EditorWindow::OpenSpriteFile(const QString& path) {
     form_->MatchSizeToPicture();
   }
   form_->Memo1->clear();
-  StartDocument(info.absoluteFilePath(), info.fileName());
+  // A GIF is shown, not kept: Save asks where the sprite goes.
+  StartDocument(LooksLikeGifFile(bytes) ? QString() : info.absoluteFilePath(), info.fileName());
   spriteTags_ = std::move(read.tags);
   TakeSprite(std::move(document));
   AddRecent(info.absoluteFilePath());
@@ -337,16 +349,18 @@ bool EditorWindow::SaveAs() {
   if (layered && !filePath_.isEmpty() && !IsSpriteFileName(filePath_)) {
     start = QDir(folder).filePath(QFileInfo(filePath_).completeBaseName() + QStringLiteral(".aseprite"));
   }
-  const QStringList filters =
-      layered ? QStringList{kAseFilter, kPngFilter, kBmpFilter} : QStringList{kPngFilter, kBmpFilter, kAseFilter};
+  const QStringList filters = layered ? QStringList{kAseFilter, kPngFilter, kBmpFilter, kGifFilter}
+                                      : QStringList{kPngFilter, kBmpFilter, kAseFilter, kGifFilter};
   const auto chosen = Dialogs.save(this, tr("Save As"), start, filters, &filter);
   if (!chosen) return false;
   RememberFolder(DialogKind::kSave, *chosen);
   QString path = *chosen;
   const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix != QStringLiteral("png") && suffix != QStringLiteral("bmp") && !IsSpriteFileName(path)) {
+  if (suffix != QStringLiteral("png") && suffix != QStringLiteral("bmp") && !IsSpriteFileName(path) &&
+      !IsGifFileName(path)) {
     path += filter == kBmpFilter   ? QStringLiteral(".bmp")
             : filter == kAseFilter ? QStringLiteral(".aseprite")
+            : filter == kGifFilter ? QStringLiteral(".gif")
                                    : QStringLiteral(".png");
   }
   return SaveTo(path);
@@ -364,10 +378,12 @@ bool EditorWindow::SaveTo(const QString& path) {
     if (edited.IsEmpty()) throw Failure("The picture is empty: there is nothing to save");
     StoreCel();
     std::vector<std::uint8_t> bytes;
+    const SpriteDocument single(edited, form_->TransparentColor());
+    const SpriteDocument& document = sprite_ ? *sprite_ : single;
     if (IsSpriteFileName(path)) {
-      const SpriteDocument single(edited, form_->TransparentColor());
-      const SpriteDocument& document = sprite_ ? *sprite_ : single;
       bytes = WriteAseFile(document.GetSprite(), spriteTags_, document.TransparentColor());
+    } else if (IsGifFileName(path)) {
+      bytes = WriteGifFile(document.GetSprite(), document.TransparentColor());
     } else {
       // A picture file holds one picture: a sprite of several frames or
       // layers says which, or nothing is saved.
@@ -381,7 +397,7 @@ bool EditorWindow::SaveTo(const QString& path) {
       } else if (suffix == QStringLiteral("bmp")) {
         bytes = EncodeBmp24(*flat);
       } else {
-        throw Failure(FileName(info.fileName()) + ": a picture is saved as .png, .bmp or .aseprite");
+        throw Failure(FileName(info.fileName()) + ": a picture is saved as .png, .bmp, .aseprite or .gif");
       }
     }
     try {
@@ -391,6 +407,12 @@ bool EditorWindow::SaveTo(const QString& path) {
       return;
     } catch (const Failure& failure) {
       throw Failure(FileName(info.fileName()) + ": " + failure.what());
+    }
+    if (IsGifFileName(path)) {
+      // An animation to show others: its colours may be fewer, its layers
+      // are one. The document is not saved by it.
+      statusBar()->showMessage(tr("Exported the animation to %1").arg(info.fileName()), 10000);
+      return;
     }
     if (sprite_ && !sprite_->IsSinglePicture() && !IsSpriteFileName(path)) {
       // One picture of a sprite: the document is not saved by it.

@@ -114,7 +114,7 @@ function formatNumber(format) {
 const kDefaultTransparent = 0xfeffff;
 
 // The DIMGROB_P statement of a BMP or PNG file's bytes, as the converter
-// writes it (tessaline-cli dimgrob). A sprite file (.aseprite, .ase) of
+// writes it (tessaline-cli dimgrob). A sprite file (.aseprite, .ase, .gif) of
 // several frames gives each frame's statement after its comment line
 // "// DOCUMENT frame N", as the converter prints them; `frames` ("A-B" or
 // "A") and `layer` (one layer's name) are tessaline-cli's --frames and
