@@ -138,6 +138,10 @@ void Timeline::ShowSprite(const Sprite& sprite, CelPlace current, ColorValue tra
   }
   table_->setColumnWidth(kEyeColumn, 48);
   table_->setColumnWidth(kLockColumn, 48);
+  // Wide enough for the longest duration's text, and the cels' pictures.
+  const int frameWidth =
+      std::max(kThumbnailSide + 12, table_->horizontalHeader()->fontMetrics().horizontalAdvance(tr("%1 ms").arg(65535)) + 12);
+  for (int f = 0; f < frames_; ++f) table_->setColumnWidth(kFirstFrameColumn + f, frameWidth);
   table_->setCurrentCell(RowOfLayer(current.layer), kFirstFrameColumn + current.frame);
   showing_ = false;
 }
