@@ -10,7 +10,12 @@
 namespace tessaline {
 namespace {
 
-constexpr char kMagic[8] = {'T', 'S', 'L', 'R', 'C', 'V', '0', '1'};
+// The first version ends after the pixels; the second keeps a sprite's
+// file and cel after them.
+constexpr char kMagic[8] = {'T', 'S', 'L', 'R', 'C', 'V', '0', '2'};
+constexpr char kMagicFirst[8] = {'T', 'S', 'L', 'R', 'C', 'V', '0', '1'};
+// No sprite's file is larger than this.
+constexpr std::uint64_t kMaxSprite = std::uint64_t{1} << 30;
 // No text the file keeps is longer than this (file paths included).
 constexpr std::uint32_t kMaxText = 64 * 1024;
 
@@ -113,8 +118,18 @@ void EncodeRecovery(const RecoveryState& state, std::span<const ColorValue> pixe
     sum = Checksum(bytes, sum);
     put(bytes);
   }
-  std::uint8_t tail[8];
+  std::uint8_t spriteHead[4];
+  Writer sw(spriteHead);
+  sw.U32(static_cast<std::uint32_t>(state.sprite.size()));
+  sum = Checksum(spriteHead, sum);
+  put(spriteHead);
+  sum = Checksum(state.sprite, sum);
+  if (!state.sprite.empty()) put(state.sprite);
+  std::uint8_t tail[16];
   Writer tw(tail);
+  tw.U32(static_cast<std::uint32_t>(state.spriteFrame));
+  tw.U32(static_cast<std::uint32_t>(state.spriteLayer));
+  sum = Checksum(std::span<const std::uint8_t>(tail, 8), sum);
   tw.U32(static_cast<std::uint32_t>(sum));
   tw.U32(static_cast<std::uint32_t>(sum >> 32));
   put(tail);
@@ -128,7 +143,9 @@ std::vector<std::uint8_t> EncodeRecovery(const RecoveryState& state) {
 }
 
 RecoveryState DecodeRecovery(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < sizeof kMagic + 8 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) Damaged();
+  if (bytes.size() < sizeof kMagic + 8) Damaged();
+  const bool second = std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
+  if (!second && std::memcmp(bytes.data(), kMagicFirst, sizeof kMagicFirst) != 0) Damaged();
   const auto body = bytes.first(bytes.size() - 8);
   Reader sumReader(bytes.last(8));
   const std::uint64_t sum = sumReader.U32() | std::uint64_t{sumReader.U32()} << 32;
@@ -158,6 +175,15 @@ RecoveryState DecodeRecovery(std::span<const std::uint8_t> bytes) {
                         std::uint32_t{raw[4 * i + 2]} << 16 | std::uint32_t{raw[4 * i + 3]} << 24;
       if (state.pixels[i] & kTopByteMask) Damaged();
     }
+  }
+  if (second) {
+    const std::uint32_t size = in.U32();
+    if (size > kMaxSprite) Damaged();
+    const auto sprite = in.Take(size);
+    state.sprite.assign(sprite.begin(), sprite.end());
+    state.spriteFrame = static_cast<std::int32_t>(in.U32());
+    state.spriteLayer = static_cast<std::int32_t>(in.U32());
+    if (state.spriteFrame < 0 || state.spriteLayer < 0) Damaged();
   }
   if (!in.AtEnd()) Damaged();
   return state;

@@ -3,7 +3,10 @@
 // window did not close properly (a crash, a kill, a power cut). It holds
 // the picture, its brush colour, the size boxes' texts and the document's
 // name and file, in one binary file with a checksum, so that a damaged or
-// foreign file is refused rather than half read.
+// foreign file is refused rather than half read. A document that is a
+// sprite of several frames or layers also keeps the whole sprite, as its
+// layered file's bytes, and which cel the picture is (the file's second
+// version; a file of the first version, without them, still reads).
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +28,12 @@ struct RecoveryState {
   std::int32_t height = 0;
   ColorValue brush = kWhite;
   std::vector<ColorValue> pixels;  // width x height, or none for an empty picture
+  // A sprite of several frames or layers: the layered sprite file's bytes
+  // (empty for a picture alone), and the frame and layer of the cel the
+  // picture is.
+  std::vector<std::uint8_t> sprite;
+  std::int32_t spriteFrame = 0;
+  std::int32_t spriteLayer = 0;
 
   friend bool operator==(const RecoveryState&, const RecoveryState&) = default;
 };

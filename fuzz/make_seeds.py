@@ -484,13 +484,18 @@ def icon_seeds():
 
 # --- recovery files ------------------------------------------------------------
 
-def recovery(width_text, height_text, name, path, width, height, brush, pixels):
+def recovery(width_text, height_text, name, path, width, height, brush, pixels, sprite=None):
+    """A recovery file of the first version, or of the second with `sprite`
+    (the sprite file's bytes, its cel's frame and layer)."""
     def text(s):
         b = s.encode("utf-8")
         return struct.pack("<I", len(b)) + b
-    body = (b"TSLRCV01" + text(width_text) + text(height_text) + text(name) + text(path) +
-            struct.pack("<iiII", width, height, brush, 1 if pixels else 0) +
+    body = ((b"TSLRCV02" if sprite else b"TSLRCV01") + text(width_text) + text(height_text) + text(name) +
+            text(path) + struct.pack("<iiII", width, height, brush, 1 if pixels else 0) +
             b"".join(struct.pack("<I", p) for p in pixels))
+    if sprite:
+        data, frame, layer = sprite
+        body += struct.pack("<I", len(data)) + data + struct.pack("<II", frame, layer)
     h = 14695981039346656037
     for b in body:
         h = ((h ^ b) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
@@ -507,6 +512,8 @@ def recovery_seeds():
         "texts_unusual": recovery("$10", " 0x10", "\u00e9t\u00e9 \"1\".bmp", "C:\\dessins\\\u00e9t\u00e9.bmp", 16, 1,
                                   0x80000012, [rng.randrange(1 << 24) for _ in range(16)]),
         "pixels_24x20": recovery("24", "20", "big", "", 24, 20, 0, [rng.randrange(1 << 24) for _ in range(480)]),
+        "sprite_cel": recovery("2", "1", "walk.aseprite", "/home/a/walk.aseprite", 2, 1, 0xFFFFFF, [0, 0xFFFFFF],
+                               (bytes([0x80, 0, 0, 0, 0xE0, 0xA5]) + bytes(122), 1, 0)),
     }
     for name, data in states.items():
         yield f"{name}.bin", b"\x00" + data      # as it stands

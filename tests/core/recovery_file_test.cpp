@@ -18,14 +18,41 @@ RecoveryState Sample() {
           .pixels = {0x000000, 0xFFFFFF, 0x0000FF, TransparentMarker, 0x00FF00, 0xFF0000}};
 }
 
+// A cel of a sprite: the sprite's file and the cel's place beside the
+// picture.
+RecoveryState SpriteSample() {
+  RecoveryState state = Sample();
+  state.sprite = {0x10, 0x20, 0x00, 0xE0, 0xA5, 0x07};
+  state.spriteFrame = 3;
+  state.spriteLayer = 1;
+  return state;
+}
+
 TEST(RecoveryFile, RoundTrips) {
   RecoveryState empty;  // a picture without pixels keeps the side it was given
   empty.widthText = "10";
   empty.heightText = "abc";
   empty.width = 10;
-  for (const RecoveryState& state : {Sample(), empty}) {
+  for (const RecoveryState& state : {Sample(), empty, SpriteSample()}) {
     EXPECT_TRUE(DecodeRecovery(EncodeRecovery(state)) == state);
   }
+}
+
+// A file of the first version (no sprite after the pixels) still reads:
+// an editor updated while a recovery file waited restores it.
+TEST(RecoveryFile, TheFirstVersionStillReads) {
+  std::vector<std::uint8_t> bytes = EncodeRecovery(Sample());
+  // The second version's end: the sprite's length (0), the cel's frame and
+  // layer, the checksum.
+  bytes.resize(bytes.size() - 4 - 8 - 8);
+  bytes[7] = '1';
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const std::uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(hash >> (8 * i)));
+  EXPECT_TRUE(DecodeRecovery(bytes) == Sample());
+  // A first version's file holds nothing after its pixels.
+  bytes[7] = '3';
+  EXPECT_THROW(DecodeRecovery(bytes), RecoveryDamaged);
 }
 
 // Written in pieces from pixels held elsewhere, the file is byte for byte
@@ -61,7 +88,7 @@ TEST(RecoveryFile, PiecesMakeTheSameFile) {
 // A damaged file is refused whole: every byte changed in turn, every
 // shortened copy, one byte too many.
 TEST(RecoveryFile, RefusesDamage) {
-  const std::vector<std::uint8_t> good = EncodeRecovery(Sample());
+  const std::vector<std::uint8_t> good = EncodeRecovery(SpriteSample());
   for (std::size_t i = 0; i < good.size(); ++i) {
     std::vector<std::uint8_t> damaged = good;
     damaged[i] ^= 0x41;

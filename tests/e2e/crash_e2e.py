@@ -37,7 +37,7 @@ def recovery_pixels(path):
     magic, four texts, the size, the brush and the pixels' flag)."""
     with open(path, "rb") as f:
         data = f.read()
-    if data[:8] != b"TSLRCV01":
+    if data[:8] not in (b"TSLRCV01", b"TSLRCV02"):
         raise RuntimeError(f"{path} is no recovery file")
     at = 8
     for _ in range(4):

@@ -4,6 +4,7 @@
 // and the sprite file saved and opened again.
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QHeaderView>
@@ -17,12 +18,14 @@
 #include <memory>
 #include <vector>
 
+#include "core/recovery_file.h"
 #include "statements/ase_file.h"
 #include "statements/dimgrob_writer.h"
 #include "statements/image_files.h"
 #include "tests/support/fresh_settings.h"
 #include "ui/dialogs/failure_report.h"
 #include "ui/dialogs/question.h"
+#include "ui/document/autosave.h"
 #include "ui/document/edit_history.h"
 #include "ui/editor_window/editor_window.h"
 #include "ui/form/main_window.h"
@@ -100,6 +103,7 @@ class SpriteTest : public QObject {
     SetFailurePresenter([this](const QString&, const QString& text) { reports_ << text; });
     SetSaveQuestionPresenter([](const QString&, const QString&) { return SaveAnswer::kDiscard; });
     SetFlattenQuestionPresenter([this](const QString&, const QString&) { return flatten_; });
+    SetQuestionPresenter([](const QString&, const QString&) { return true; });
   }
 
   void init() {
@@ -262,6 +266,46 @@ class SpriteTest : public QObject {
     savePath_.clear();
     window_->SaveAs();
     QVERIFY(proposed_.endsWith("walk.aseprite"));
+  }
+
+  // The recovery file keeps the whole sprite and the cel being edited; a
+  // new window restores them all.
+  void recoveryKeepsTheWholeSprite() {
+    Paint(0, 0);
+    window_->NewFrameAction->trigger();
+    window_->NewLayerAction->trigger();
+    Paint(2, 1);  // not yet stored in the sprite: only the picture has it
+    Autosave* autosave = window_->AutosaveFile();
+    autosave->SaveSoon();
+    autosave->WaitUntilIdle();
+    QCoreApplication::processEvents();
+    autosave->WaitUntilIdle();
+    QFile file(autosave->FilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const RecoveryState state = DecodeRecovery(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    QVERIFY(!state.sprite.empty());
+    QCOMPARE(state.spriteFrame, 1);
+    QCOMPARE(state.spriteLayer, 1);
+
+    window_->close();
+    window_.reset();
+    QFile orphan(QDir(Autosave::Folder()).filePath("recovery-00000000000000aa.tsr"));
+    QVERIFY(orphan.open(QIODevice::WriteOnly));
+    orphan.write(bytes);
+    orphan.close();
+    NewWindow();
+    QVERIFY(window_->OfferRecovery());
+    QVERIFY(window_->CurrentSprite() != nullptr);
+    QCOMPARE(Frames(), 2);
+    QCOMPARE(Layers(), 2);
+    QCOMPARE(Current(), (CelPlace{1, 1}));
+    QCOMPARE(Pic().GetPixel(2, 1), kBlack);
+    QVERIFY(window_->IsModified());
+    window_->GoToCel({0, 0});
+    QCOMPARE(Pic().GetPixel(0, 0), kBlack);
   }
 };
 

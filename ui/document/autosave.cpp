@@ -85,9 +85,10 @@ void Autosave::TakeSnapshot() {
   const auto start = std::chrono::steady_clock::now();
   RecoveryState state;
   SharedPixels pixels = snapshot_(state);
+  SpriteBytes sprite = spriteSnapshot ? spriteSnapshot() : SpriteBytes();
   lastSnapshot_ = std::chrono::steady_clock::now() - start;
   busy_ = true;
-  Post(Job{Job::kWrite, std::move(state), std::move(pixels)});
+  Post(Job{Job::kWrite, std::move(state), std::move(pixels), std::move(sprite)});
 }
 
 void Autosave::Post(Job job) {
@@ -135,6 +136,7 @@ void Autosave::Run() {
       switch (job.kind) {
         case Job::kWrite: {
           HoldLock();
+          if (job.sprite) job.state.sprite = job.sprite();
           const std::span<const ColorValue> pixels =
               job.pixels ? std::span<const ColorValue>(*job.pixels) : std::span<const ColorValue>();
           WriteFileAtomically(path, [&](const AtomicFilePieces& put) { EncodeRecovery(job.state, pixels, put); });
@@ -154,6 +156,7 @@ void Autosave::Run() {
     if (job.kind == Job::kWrite) {
       // The picture may change its grid in place again from here.
       job.pixels.reset();
+      job.sprite = nullptr;
       QMetaObject::invokeMethod(
           this,
           [this, error] {

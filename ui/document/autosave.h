@@ -51,7 +51,16 @@ class Autosave : public QObject {
   // Fills the state but for its pixels, and gives those.
   using Snapshot = std::function<SharedPixels(RecoveryState& into)>;
 
+  // Work for the background thread, taken with the snapshot: what it gives
+  // becomes the state's sprite (RecoveryState::sprite) before the file is
+  // written, so that making a large sprite's file never holds up the
+  // window. Empty for a picture alone.
+  using SpriteBytes = std::function<std::vector<std::uint8_t>()>;
+  using SpriteSnapshot = std::function<SpriteBytes()>;
+
   explicit Autosave(Snapshot snapshot, QObject* parent = nullptr);
+  // Taken on the window's thread with each snapshot; none by default.
+  SpriteSnapshot spriteSnapshot;
   ~Autosave() override;
 
   static QString Folder();
@@ -103,6 +112,7 @@ class Autosave : public QObject {
     enum Kind { kWrite, kRemove, kStop } kind;
     RecoveryState state;
     SharedPixels pixels;
+    SpriteBytes sprite;
   };
 
   void OnTimer();

@@ -74,6 +74,18 @@ EditorWindow::EditorWindow(QWidget* parent) : QMainWindow(parent) {
   KeepSettingsWhileRunning();
 
   autosave_ = new Autosave([this](RecoveryState& into) { return RecoverySnapshot(into); }, this);
+  // A sprite of several frames or layers goes into the recovery file whole:
+  // a copy taken now (its pictures share their grids), written out on the
+  // autosave's thread.
+  autosave_->spriteSnapshot = [this]() -> Autosave::SpriteBytes {
+    if (!sprite_ || sprite_->IsSinglePicture()) return {};
+    auto copy = std::make_shared<SpriteDocument>(*sprite_);
+    const Picture& picture = form_->GetPicture();
+    if (picture.GetWidth() == copy->GetSprite().Width() && picture.GetHeight() == copy->GetSprite().Height()) {
+      copy->Store(picture);
+    }
+    return [copy, tags = spriteTags_] { return WriteAseFile(copy->GetSprite(), tags, copy->TransparentColor()); };
+  };
   // A recovery file that cannot be written (a full disk, a state folder
   // that cannot be made) must not leave the user believing the work safe.
   connect(autosave_, &Autosave::WriteFailed, this, &EditorWindow::ShowAutosaveFailure);
@@ -176,6 +188,10 @@ Autosave::SharedPixels EditorWindow::RecoverySnapshot(RecoveryState& into) const
   into.width = picture.GetWidth();
   into.height = picture.GetHeight();
   into.brush = live.BrushColor();
+  if (sprite_) {
+    into.spriteFrame = sprite_->Current().frame;
+    into.spriteLayer = sprite_->Current().layer;
+  }
   return picture.SharedPixels();
 }
 

@@ -355,6 +355,9 @@ class EditorWindow : public QMainWindow {
   void StartDocument(const QString& path, const QString& name);
   // A recovered picture as unsaved work, in one undo step.
   void Restore(RecoveryState state);
+  // After Restore: the sprite the picture is a cel of, when the recovery
+  // file keeps one.
+  void RestoreSprite(const RecoveryState& state);
   // Inside a catch block: a recovery file that failed to load for a reason
   // that may pass stays, and the user is told so.
   void ReportKeptRecovery();

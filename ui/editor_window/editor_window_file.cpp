@@ -554,6 +554,25 @@ void EditorWindow::ReportKeptRecovery() {
   ReportFailure(tr("The recovered picture could not be loaded: %1. It is kept and will be offered again.").arg(reason));
 }
 
+void EditorWindow::RestoreSprite(const RecoveryState& state) {
+  try {
+    AseDocument read = ReadAseFile(state.sprite, form_->TransparentColor());
+    SpriteDocument document(std::move(read.sprite), read.transparentColor);
+    const Sprite& restored = document.GetSprite();
+    document.SetCurrent({std::min(state.spriteFrame, restored.FrameCount() - 1),
+                         std::min(state.spriteLayer, restored.LayerCount() - 1)});
+    // The picture as it was being edited is the cel's latest.
+    const Picture& picture = form_->GetPicture();
+    if (picture.GetWidth() == restored.Width() && picture.GetHeight() == restored.Height()) document.Store(picture);
+    spriteTags_ = std::move(read.tags);
+    TakeSprite(std::move(document));
+  } catch (const std::exception& failure) {
+    // The picture is back; the sprite's other cels are not.
+    statusBar()->showMessage(
+        tr("The sprite's other frames and layers could not be restored: %1").arg(QString::fromLocal8Bit(failure.what())));
+  }
+}
+
 void EditorWindow::Restore(RecoveryState state) {
   // No undo step: the history starts with the restored picture. Its pixels
   // are moved in, not copied, and the texts give the picture's own size
@@ -578,13 +597,16 @@ void EditorWindow::Restore(RecoveryState state) {
   // the title names that file; otherwise Save asks for a name.
   QString path = QString::fromStdString(state.documentPath);
   QString name = QString::fromStdString(state.documentName);
-  if (QDir::isAbsolutePath(path) && IsSavablePictureFile(NativeFilePath(path))) {
+  const bool sprite = !state.sprite.empty();
+  if (QDir::isAbsolutePath(path) &&
+      (IsSavablePictureFile(NativeFilePath(path)) || (sprite && IsSpriteFileName(path) && IsSpriteFile(path)))) {
     name = QFileInfo(path).fileName();
   } else {
     path.clear();
   }
   if (name.isEmpty()) name = tr("Untitled");
   StartDocument(path, name);
+  if (sprite) RestoreSprite(state);
   // Restored, the picture is unsaved work again.
   form_->History->Stack()->resetClean();
   UpdateTitle();
