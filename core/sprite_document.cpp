@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "core/failure.h"
+#include "core/selection.h"
 
 namespace tessaline {
 
@@ -185,6 +187,32 @@ Picture FramesSheet(const SpriteDocument& document, int columns) {
   sheet.SetBrushColor(document.TransparentColor());
   sheet.ReplaceResolved(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), std::move(pixels));
   return sheet;
+}
+
+SpriteDocument SheetFrames(const Picture& sheet, const TileLayout& layout, ColorValue transparentColor,
+                           std::int32_t durationMs) {
+  const TileGrid grid(layout, sheet.GetWidth(), sheet.GetHeight());
+  if (grid.Count() == 0) {
+    throw Failure("The picture holds no whole tile of " + std::to_string(layout.width) + " x " +
+                  std::to_string(layout.height) + " pixels");
+  }
+  if (grid.Count() > kMaxSheetFrames) {
+    throw Failure("The sheet has " + std::to_string(grid.Count()) + " tiles; a sprite has at most " +
+                  std::to_string(kMaxSheetFrames) + " frames");
+  }
+  Sprite sprite(layout.width, layout.height);
+  for (std::int64_t i = 1; i < grid.Count(); ++i) sprite.InsertFrame(static_cast<int>(i));
+  for (std::int64_t i = 0; i < grid.Count(); ++i) {
+    const int frame = static_cast<int>(i);
+    sprite.Frame(frame).durationMs = durationMs;
+    Picture tile = CopyArea(sheet, *grid.Rect(i));
+    const std::span<const ColorValue> pixels = tile.Pixels();
+    // An empty tile is an empty cel.
+    if (std::any_of(pixels.begin(), pixels.end(), [&](ColorValue c) { return c != transparentColor; })) {
+      sprite.SetCel(frame, 0, std::move(tile));
+    }
+  }
+  return SpriteDocument(std::move(sprite), transparentColor);
 }
 
 }  // namespace tessaline

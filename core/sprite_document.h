@@ -27,6 +27,7 @@
 #include "core/color.h"
 #include "core/picture.h"
 #include "core/sprite.h"
+#include "core/tile_grid.h"
 
 namespace tessaline {
 
@@ -129,5 +130,15 @@ class SpriteDocument {
 // what no frame fills takes the transparent colour. Fails as a picture of
 // that size would (beyond 8192 pixels a side).
 Picture FramesSheet(const SpriteDocument& document, int columns);
+
+// The most frames a sprite made from a sheet has: as many as its file can
+// keep.
+inline constexpr std::int64_t kMaxSheetFrames = 65535;
+
+// A sprite of one layer whose frames are the sheet's whole tiles, in
+// reading order, each `durationMs` long. Fails (Failure) for a sheet
+// without a whole tile, or with more than kMaxSheetFrames.
+SpriteDocument SheetFrames(const Picture& sheet, const TileLayout& layout, ColorValue transparentColor,
+                           std::int32_t durationMs = SpriteFrame::kDefaultDurationMs);
 
 }  // namespace tessaline

@@ -172,5 +172,31 @@ TEST(SpriteDocument, TheSandwichComposesToTheFrame) {
   EXPECT_EQ(document.PaintRefusal(), std::nullopt);
 }
 
+// Frames to a sheet and back: the frames laid out as tiles, and the tiles
+// of a sheet made frames again, an empty tile an empty cel.
+TEST(SpriteDocument, FramesToASheetAndBack) {
+  const SpriteDocument document = ThreeByThree();
+  const Picture sheet = FramesSheet(document, 2);
+  EXPECT_EQ(TextOf(sheet), (std::vector<std::string>{"rxgx", "bxxx"}));
+  EXPECT_EQ(TextOf(FramesSheet(document, 5)), (std::vector<std::string>{"rxgxbx"}));  // no more columns than frames
+
+  TileLayout layout;
+  layout.width = 2;
+  layout.height = 1;
+  const SpriteDocument frames = SheetFrames(sheet, layout, kClear, 80);
+  ASSERT_EQ(frames.GetSprite().FrameCount(), 4);
+  EXPECT_EQ(frames.GetSprite().LayerCount(), 1);
+  for (int f = 0; f < 3; ++f) EXPECT_EQ(TextOf(frames.FramePicture(f)), TextOf(document.FramePicture(f))) << f;
+  EXPECT_EQ(frames.GetSprite().Cel(3, 0), nullptr);
+  EXPECT_EQ(frames.GetSprite().Frame(2).durationMs, 80);
+
+  layout.width = 5;
+  EXPECT_THROW(SheetFrames(sheet, layout, kClear), Failure);  // no whole tile
+  Picture large;
+  large.SetSize(300, 300);
+  layout.width = layout.height = 1;
+  EXPECT_THROW(SheetFrames(large, layout, kClear), Failure);  // 90000 tiles
+}
+
 }  // namespace
 }  // namespace tessaline

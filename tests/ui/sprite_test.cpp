@@ -25,6 +25,7 @@
 #include "tests/support/fresh_settings.h"
 #include "ui/dialogs/failure_report.h"
 #include "ui/dialogs/question.h"
+#include "ui/dialogs/tile_dialogs.h"
 #include "ui/document/autosave.h"
 #include "ui/document/edit_history.h"
 #include "ui/editor_window/editor_window.h"
@@ -266,6 +267,44 @@ class SpriteTest : public QObject {
     savePath_.clear();
     window_->SaveAs();
     QVERIFY(proposed_.endsWith("walk.aseprite"));
+  }
+
+  // File > Export Frames writes each frame's statement after its comment
+  // line; Frames to Sheet and Sheet to Frames go there and back, each one
+  // undo step.
+  void framesExportedAndMadeASheet() {
+    Form()->Edit2->setText("2");
+    Form()->Edit1->setText("1");
+    Paint(0, 0);
+    window_->NewFrameAction->trigger();
+    Paint(1, 0);
+    window_->ChooseFrameExport = [](QWidget*, std::int64_t count, std::optional<TileRange>) {
+      return std::optional<TileExportChoice>(TileExportChoice{TileStatementKind::kDimgrob, TileRange{1, count - 1}});
+    };
+    savePath_ = files_.filePath("frames.txt");
+    QVERIFY(window_->ExportFrames());
+    Picture frame;
+    frame.Replace(2, 1, {kBlack, kBlack});
+    const std::string expected =
+        "// Untitled frame 1\r\n" + WriteDimgrobStatement("2", "1", frame, kPurple, "G?").Joined("\r\n");
+    QFile file(savePath_);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(file.readAll()), QString::fromStdString(expected));
+
+    window_->ChooseSheetColumns = [](QWidget*, int) { return std::optional<int>(2); };
+    window_->FramesToSheetAction->trigger();
+    QVERIFY(window_->CurrentSprite()->IsSinglePicture());
+    QCOMPARE(Pic().GetWidth(), 4);
+    QCOMPARE(window_->TileLayoutInUse().width, 2);
+    window_->SheetToFramesAction->trigger();
+    QCOMPARE(Frames(), 2);
+    QCOMPARE(Pic().GetWidth(), 2);
+    Form()->History->Stack()->undo();
+    Form()->History->Stack()->undo();
+    QCOMPARE(Frames(), 2);
+    QCOMPARE(Current().frame, 1);
+    QCOMPARE(Pic().GetPixel(0, 0), kBlack);
+    QCOMPARE(Pic().GetPixel(1, 0), kBlack);
   }
 
   // The recovery file keeps the whole sprite and the cel being edited; a

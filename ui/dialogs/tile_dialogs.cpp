@@ -55,17 +55,22 @@ std::optional<TileLayout> ChooseTileSettingsWithDialog(QWidget* parent, const Ti
 }
 
 ExportTilesDialog::ExportTilesDialog(std::int64_t tileCount, std::optional<TileRange> start, QWidget* parent)
+    : ExportTilesDialog(Items::kTiles, tileCount, start, parent) {}
+
+ExportTilesDialog::ExportTilesDialog(Items items, std::int64_t tileCount, std::optional<TileRange> start,
+                                     QWidget* parent)
     : QDialog(parent) {
-  setWindowTitle(tr("Export Tiles"));
+  const bool frames = items == Items::kFrames;
+  setWindowTitle(frames ? tr("Export Frames") : tr("Export Tiles"));
   // A spin box counts in int; a sheet has far fewer tiles than that.
   const int last = static_cast<int>(std::clamp<std::int64_t>(tileCount - 1, 0, std::numeric_limits<int>::max()));
   KindBox = new QComboBox(this);
   KindBox->setObjectName(QStringLiteral("TileStatementKind"));
   KindBox->addItem(QStringLiteral("DIMGROB_P"));
   KindBox->addItem(QStringLiteral("ICON"));
-  AllTiles = new QRadioButton(tr("&All tiles (%1)").arg(last + 1), this);
+  AllTiles = new QRadioButton(frames ? tr("&All frames (%1)").arg(last + 1) : tr("&All tiles (%1)").arg(last + 1), this);
   AllTiles->setChecked(true);
-  SomeTiles = new QRadioButton(tr("&Tiles"), this);
+  SomeTiles = new QRadioButton(frames ? tr("&Frames") : tr("&Tiles"), this);
   auto tileBox = [this, last](int value, const QString& name) {
     auto* spin = new QSpinBox(this);
     spin->setRange(0, last);
@@ -104,6 +109,11 @@ ExportTilesDialog::ExportTilesDialog(std::int64_t tileCount, std::optional<TileR
   form->addRow(range);
   form->addRow(SkipEmpty);
   form->addRow(buttons);
+  if (frames) {
+    // A sprite's frames are all written, empty or not.
+    SkipEmpty->setChecked(false);
+    SkipEmpty->hide();
+  }
 
   if (start) {
     SomeTiles->setChecked(true);
@@ -123,6 +133,13 @@ TileExportChoice ExportTilesDialog::Choice() const {
 std::optional<TileExportChoice> ChooseTileExportWithDialog(QWidget* parent, std::int64_t tileCount,
                                                            std::optional<TileRange> start) {
   ExportTilesDialog dialog(tileCount, start, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Choice();
+}
+
+std::optional<TileExportChoice> ChooseFrameExportWithDialog(QWidget* parent, std::int64_t frameCount,
+                                                            std::optional<TileRange> start) {
+  ExportTilesDialog dialog(ExportTilesDialog::Items::kFrames, frameCount, start, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Choice();
 }

@@ -55,6 +55,10 @@ using TileExportChooser = std::function<std::optional<TileExportChoice>(QWidget*
 std::optional<TileExportChoice> ChooseTileExportWithDialog(QWidget* parent, std::int64_t tileCount,
                                                            std::optional<TileRange> start);
 
+// The same for File > Export Frames: a sprite's frames.
+std::optional<TileExportChoice> ChooseFrameExportWithDialog(QWidget* parent, std::int64_t frameCount,
+                                                            std::optional<TileRange> start);
+
 class ExportTilesDialog : public QDialog {
   Q_OBJECT
 
@@ -62,6 +66,10 @@ class ExportTilesDialog : public QDialog {
   // `start`: tiles first to last chosen at the start, brought into the
   // sheet's range.
   ExportTilesDialog(std::int64_t tileCount, std::optional<TileRange> start = std::nullopt, QWidget* parent = nullptr);
+  // The same for a sprite's frames (File > Export Frames): frames for
+  // tiles, and no empty ones to skip.
+  enum class Items { kTiles, kFrames };
+  ExportTilesDialog(Items items, std::int64_t count, std::optional<TileRange> start, QWidget* parent);
 
   TileExportChoice Choice() const;
 

@@ -96,6 +96,10 @@ class EditorWindow : public QMainWindow {
   ScaleChooser ChooseScale = ChooseScaleWithDialog;
   TileSettingsChooser ChooseTileSettings = ChooseTileSettingsWithDialog;
   TileExportChooser ChooseTileExport = ChooseTileExportWithDialog;
+  TileExportChooser ChooseFrameExport = ChooseFrameExportWithDialog;
+  // How many columns Frames to Sheet lays the frames out in; nothing when
+  // cancelled.
+  std::function<std::optional<int>(QWidget* parent, int frameCount)> ChooseSheetColumns;
 
   // --- The sprite (editor_window_sprite.cpp).
   // The document as a sprite of frames and layers; null while it is a
@@ -144,6 +148,18 @@ class EditorWindow : public QMainWindow {
   QAction* MoveLayerUpAction = nullptr;
   QAction* MoveLayerDownAction = nullptr;
   QAction* RenameLayerAction = nullptr;
+  QAction* ExportFramesAction = nullptr;
+  QAction* SheetToFramesAction = nullptr;
+  QAction* FramesToSheetAction = nullptr;
+  // File > Export Frames: the statement of each frame (all, or first to
+  // last), after a comment line naming the document and the frame, to a
+  // text file with CR LF line ends. False when cancelled or failed.
+  bool ExportFrames();
+  // Image > Sheet to Frames: each whole tile of the tile grid becomes a
+  // frame. Frames to Sheet: the frames laid out as tiles, as many columns
+  // as asked, the tile grid set to them. One undo step each.
+  void SheetToFrames();
+  void FramesToSheet();
   QAction* ShowLayerAction = nullptr;
   QAction* LockLayerAction = nullptr;
 

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QDir>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QMenu>
@@ -23,6 +25,10 @@
 
 #include "core/failure.h"
 #include "core/transforms.h"
+#include "statements/dimgrob_writer.h"
+#include "statements/icon_writer.h"
+#include "statements/sprite_conversion.h"
+#include "statements/tile_statements.h"
 #include "statements/importing_scope.h"
 #include "ui/dialogs/failure_report.h"
 #include "ui/dialogs/question.h"
@@ -105,6 +111,28 @@ void EditorWindow::BuildSpriteCommands() {
   LockLayerAction = add(layerMenu, tr("Loc&ked"), QKeySequence(), &EditorWindow::ToggleLayerLocked);
   LockLayerAction->setCheckable(true);
   TimelineView->SetContextMenus(frameMenu, layerMenu);
+
+  // File > Export Frames, after Export Tiles.
+  QMenu* file = menuBar()->findChild<QMenu*>(QStringLiteral("FileMenu"));
+  ExportFramesAction = new QAction(tr("Export &Frames..."), this);
+  connect(ExportFramesAction, &QAction::triggered, this, [this] { ExportFrames(); });
+  const QList<QAction*> fileActions = file->actions();
+  const qsizetype tilesAt = fileActions.indexOf(ExportTilesAction);
+  file->insertAction(tilesAt + 1 < fileActions.size() ? fileActions[tilesAt + 1] : nullptr, ExportFramesAction);
+  // Image: the bridge between a sheet's tiles and a sprite's frames.
+  QMenu* image = ImageMenu();
+  image->addSeparator();
+  SheetToFramesAction = image->addAction(tr("Sheet to &Frames"), this, [this] { RunGuarded([this] { SheetToFrames(); }); });
+  FramesToSheetAction =
+      image->addAction(tr("Frames to S&heet..."), this, [this] { RunGuarded([this] { FramesToSheet(); }); });
+  if (!ChooseSheetColumns) {
+    ChooseSheetColumns = [](QWidget* parent, int frameCount) -> std::optional<int> {
+      bool ok = false;
+      const int columns = QInputDialog::getInt(parent, tr("Frames to Sheet"), tr("Columns:"), frameCount, 1,
+                                               frameCount, 1, &ok);
+      return ok ? std::optional<int>(columns) : std::nullopt;
+    };
+  }
   // The onion skin of a sprite's frames: the frames before and after.
   connect(OnionSkinAction, &QAction::toggled, this, [this] { ShowFrameLayers(); });
 
@@ -406,6 +434,76 @@ void EditorWindow::UpdateSpriteActions() {
   ShowLayerAction->setChecked(sprite == nullptr || sprite->Layer(place.layer).visible);
   OnionSkinAction->setEnabled(TileGridAction->isChecked() || frames > 1);
   LockLayerAction->setChecked(sprite != nullptr && sprite->Layer(place.layer).locked);
+}
+
+bool EditorWindow::ExportFrames() {
+  const SpriteDocument single(form_->GetPicture(), form_->TransparentColor());
+  if (sprite_) StoreCel();
+  const SpriteDocument& document = sprite_ ? *sprite_ : single;
+  const int frames = document.GetSprite().FrameCount();
+  const std::optional<TileExportChoice> choice = ChooseFrameExport(this, frames, std::nullopt);
+  if (!choice) return false;
+  QString filter = QStringLiteral("Text file (*.txt)");
+  QString base = QFileInfo(displayName_).completeBaseName();
+  if (base.isEmpty()) base = QStringLiteral("Untitled");
+  const auto chosen = Dialogs.save(this, tr("Export Frames"),
+                                   QDir(StartFolder(DialogKind::kExport)).filePath(base + QStringLiteral("-frames.txt")),
+                                   {filter}, &filter);
+  if (!chosen) return false;
+  RememberFolder(DialogKind::kExport, *chosen);
+  const int first = choice->range ? static_cast<int>(choice->range->first) : 0;
+  const int last = choice->range ? static_cast<int>(choice->range->last) : frames - 1;
+  const std::string name = displayName_.toStdString();
+  const bool icon = choice->kind == TileStatementKind::kIcon;
+  const bool done = RunGuarded([&] {
+    WriteExportFile(*chosen, [&](const std::function<void(std::string_view)>& put) {
+      for (int f = first; f <= last; ++f) {
+        const Picture picture = document.FramePicture(f);
+        put(FrameCommentLine(name, f, "\r\n"));
+        if (icon) {
+          put(WriteIconStatement(picture, document.TransparentColor(), form_->Names.icon.toStdString()) + "\r\n");
+        } else {
+          WriteDimgrobStatementTo(std::to_string(picture.GetWidth()), std::to_string(picture.GetHeight()), picture,
+                                  document.TransparentColor(), "\r\n", put, kDimgrobPiece,
+                                  form_->Names.graphic.toStdString());
+        }
+      }
+    });
+  });
+  if (!done) return false;
+  const int count = last - first + 1;
+  statusBar()->showMessage(count == 1 ? tr("Exported 1 frame") : tr("Exported %1 frames").arg(count), 8000);
+  return true;
+}
+
+void EditorWindow::SheetToFrames() {
+  const SpriteDocument& document = MakeSprite();
+  StoreCel();
+  const Picture sheet = document.FramePicture(document.Current().frame);
+  const SpriteDocument frames = SheetFrames(sheet, TileLayoutInUse(), document.TransparentColor());
+  RunSpriteCommand(tr("Sheet to Frames"), [&frames](SpriteDocument& d) { d = frames; });
+  statusBar()->showMessage(tr("%n frame(s) from the sheet's tiles", nullptr, frames.GetSprite().FrameCount()), 8000);
+}
+
+void EditorWindow::FramesToSheet() {
+  if (!sprite_ || sprite_->GetSprite().FrameCount() < 2) {
+    throw Failure("The sprite has one frame: there is no sheet to make of it");
+  }
+  const std::optional<int> columns = ChooseSheetColumns(this, sprite_->GetSprite().FrameCount());
+  if (!columns) return;
+  StoreCel();
+  const std::int32_t width = sprite_->GetSprite().Width();
+  const std::int32_t height = sprite_->GetSprite().Height();
+  const Picture sheet = FramesSheet(*sprite_, *columns);
+  const ColorValue transparent = sprite_->TransparentColor();
+  RunSpriteCommand(tr("Frames to Sheet"), [&](SpriteDocument& d) { d = SpriteDocument(sheet, transparent); });
+  // The tile grid shows the frames; tiles are at most 256 pixels a side.
+  if (width <= TileLayout::kMaxSide && height <= TileLayout::kMaxSide) {
+    TileLayout layout;
+    layout.width = width;
+    layout.height = height;
+    SetTileLayout(layout);
+  }
 }
 
 std::optional<Picture> EditorWindow::FlatPictureToSave() {
