@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QLabel>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -32,6 +34,7 @@
 #include "ui/form/main_window.h"
 #include "ui/form/memo_edit.h"
 #include "ui/form/swatch_panel.h"
+#include "ui/widgets/animation_preview.h"
 #include "ui/widgets/image_view.h"
 #include "ui/widgets/timeline.h"
 
@@ -305,6 +308,21 @@ class SpriteTest : public QObject {
     QCOMPARE(Current().frame, 1);
     QCOMPARE(Pic().GetPixel(0, 0), kBlack);
     QCOMPARE(Pic().GetPixel(1, 0), kBlack);
+  }
+
+  // The Animation Preview plays the frames, each for its own duration.
+  void previewPlaysTheFramesAtTheirDurations() {
+    window_->NewFrameAction->trigger();
+    window_->RunSpriteCommand("Frame Duration", [](SpriteDocument& d) { d.SetFrameDuration(1, 250); });
+    window_->PreviewAction->trigger();
+    AnimationPreview* preview = window_->Preview;
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->Sequence().FrameCount(), 2);
+    for (int step = 0; step < 2; ++step) {
+      const bool second = preview->FrameLabel->text().startsWith("frame 1");
+      QCOMPARE(preview->Timer->interval(), second ? 250 : 100);
+      preview->Step();
+    }
   }
 
   // The recovery file keeps the whole sprite and the cel being edited; a

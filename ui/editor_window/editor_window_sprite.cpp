@@ -37,6 +37,7 @@
 #include "ui/editor_window/editor_window.h"
 #include "ui/form/main_window.h"
 #include "ui/tools/selection_tool.h"
+#include "ui/widgets/animation_preview.h"
 #include "ui/widgets/image_view.h"
 #include "ui/widgets/timeline.h"
 
@@ -164,6 +165,22 @@ void EditorWindow::BuildSpriteCommands() {
     RunSpriteCommand(tr("Move Layer"), [&](SpriteDocument& d) { d.MoveLayer(from, to); });
   });
 
+  // The Animation Preview plays a sprite's frames at their durations, the
+  // frame being edited as it stands.
+  Preview->Frames.count = [this] { return sprite_ ? sprite_->GetSprite().FrameCount() : 0; };
+  Preview->Frames.durationMs = [this](int frame) { return sprite_->GetSprite().Frame(frame).durationMs; };
+  Preview->Frames.picture = [this](int frame) {
+    const Picture& edited = form_->GetPicture();
+    const Sprite& sprite = sprite_->GetSprite();
+    if (frame != sprite_->Current().frame || edited.GetWidth() != sprite.Width() ||
+        edited.GetHeight() != sprite.Height()) {
+      return sprite_->FramePicture(frame);
+    }
+    SpriteDocument live = *sprite_;
+    live.Store(edited);
+    return live.FramePicture(frame);
+  };
+
   // The form asks before painting and before writing a statement.
   form_->PaintRefusal = [this]() -> std::optional<QString> {
     if (!sprite_) return std::nullopt;
@@ -268,6 +285,7 @@ void EditorWindow::ShowCel() {
   ShowFrameLayers();
   TimelineView->ShowSprite(sprite_->GetSprite(), sprite_->Current(), sprite_->TransparentColor());
   UpdateSpriteActions();
+  Preview->FramesChanged();
   const CelPlace place = sprite_->Current();
   statusBar()->showMessage(tr("Frame %1, layer %2").arg(place.frame).arg(QString::fromStdString(
                                sprite_->GetSprite().Layer(place.layer).name)), 2000);
@@ -527,6 +545,7 @@ std::optional<Picture> EditorWindow::FlatPictureToSave() {
 void EditorWindow::ForgetSprite() {
   sprite_.reset();
   form_->Image1->SetFrameLayers(nullptr);
+  if (Preview != nullptr) Preview->FramesChanged();
   if (TimelineView != nullptr) UpdateSpriteActions();
 }
 

@@ -32,8 +32,18 @@ PreviewFrame::PreviewFrame(const ImageView* view, QWidget* parent) : QWidget(par
   setFixedSize(0, 0);
 }
 
+void PreviewFrame::ShowPicture(Picture picture, int zoom) {
+  tile_ = PixelRect{0, 0, picture.GetWidth(), picture.GetHeight()};
+  own_ = std::move(picture);
+  zoom_ = zoom;
+  setFixedSize(tile_->right * zoom_, tile_->bottom * zoom_);
+  update();
+}
+
 void PreviewFrame::ShowTile(std::optional<PixelRect> tile, int zoom) {
-  if (tile == tile_ && zoom == zoom_) return;
+  const bool wasOwn = own_.has_value();
+  own_.reset();
+  if (!wasOwn && tile == tile_ && zoom == zoom_) return;
   tile_ = tile;
   zoom_ = zoom;
   if (tile_) {
@@ -45,7 +55,7 @@ void PreviewFrame::ShowTile(std::optional<PixelRect> tile, int zoom) {
 }
 
 void PreviewFrame::PixelsChanged(const PixelRect& pixels) {
-  if (!tile_) return;
+  if (!tile_ || own_) return;
   const PixelRect shared = Intersect(pixels, *tile_);
   if (shared.IsEmpty()) return;
   update((shared.left - tile_->left) * zoom_, (shared.top - tile_->top) * zoom_,
@@ -54,7 +64,7 @@ void PreviewFrame::PixelsChanged(const PixelRect& pixels) {
 
 void PreviewFrame::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const Picture& picture = view_->GetPicture();
+  const Picture& picture = own_ ? *own_ : view_->GetPicture();
   // The picture may have shrunk since the tile was chosen (the preview
   // hears of it at the next turn of the event loop): then there is nothing
   // to show for a moment rather than pixels outside the grid.
@@ -223,6 +233,10 @@ void AnimationPreview::SetSettings(const PreviewSettings& settings) {
 }
 
 FrameSequence AnimationPreview::Sequence() const {
+  if (PlaysFrames()) {
+    const PreviewSettings s = Settings();
+    return FrameSequence(s.first, s.last, s.mode, Frames.count());
+  }
   const Picture& picture = view_->GetPicture();
   const TileGrid grid(view_->Options().tiles, picture.GetWidth(), picture.GetHeight());
   const PreviewSettings s = Settings();
@@ -264,6 +278,15 @@ void AnimationPreview::ShowStep() {
     return;
   }
   const std::int64_t tile = sequence_.TileAt(step_);
+  if (PlaysFrames()) {
+    const int frame = static_cast<int>(tile);
+    Frame->ShowPicture(Frames.picture(frame), zoom);
+    const int duration = std::max(1, Frames.durationMs(frame));
+    FrameLabel->setText(tr("frame %1 of %2, %3 ms").arg(frame).arg(Frames.count()).arg(duration));
+    // Each frame for its own duration.
+    if (Timer->interval() != duration) Timer->setInterval(duration);
+    return;
+  }
   Frame->ShowTile(TileGrid(layout_, pictureWidth_, pictureHeight_).Rect(tile), zoom);
   FrameLabel->setText(tr("frame %1 of %2, tile %3")
                           .arg(tile - sequence_.First() + 1)
@@ -294,7 +317,7 @@ void AnimationPreview::TogglePlaying() { SetPlaying(!playing_); }
 
 void AnimationPreview::UpdateTimer() {
   const int interval = (1000 + FpsBox->value() / 2) / FpsBox->value();
-  if (Timer->interval() != interval) Timer->setInterval(interval);
+  if (!PlaysFrames() && Timer->interval() != interval) Timer->setInterval(interval);
   const bool run = playing_ && isVisible() && !sequence_.IsEmpty();
   if (run && !Timer->isActive()) Timer->start();
   if (!run) Timer->stop();
@@ -311,6 +334,11 @@ void AnimationPreview::hideEvent(QHideEvent* event) {
 }
 
 void AnimationPreview::OnPixelsChanged(const PixelRect& pixels) {
+  if (PlaysFrames()) {
+    // The frame on show, composed again with the cel being edited.
+    if (isVisible()) ShowStep();
+    return;
+  }
   const Picture& picture = view_->GetPicture();
   // A new size may add, drop or move tiles; anything else repaints only
   // the part of the frame that shows the changed pixels.

@@ -11,6 +11,10 @@
 // A change of the layout, of the picture's size or of the view's colours
 // sets the frame up again.
 //
+// A sprite of several frames plays its own frames instead (SpriteFrames),
+// each composed and shown for its own duration; the frame-rate box then
+// has no say.
+//
 // A QTimer steps the frames; it runs only while the preview is shown, is
 // playing and has a tile to play. Space on the frame pauses and resumes,
 // Left and Right step one frame back or on and pause.
@@ -46,6 +50,9 @@ class PreviewFrame : public QWidget {
 
   // The tile to show, and the zoom; nothing shows an empty frame.
   void ShowTile(std::optional<PixelRect> tile, int zoom);
+  // A picture of its own to show whole (a sprite's frame), in place of a
+  // tile of the view's picture.
+  void ShowPicture(Picture picture, int zoom);
   // Repaints the part of the frame that shows picture pixels [pixels).
   void PixelsChanged(const PixelRect& pixels);
   // Space, Left and Right go here first; true when it took the key. The
@@ -58,6 +65,7 @@ class PreviewFrame : public QWidget {
 
  private:
   const ImageView* view_;
+  std::optional<Picture> own_;
   std::optional<PixelRect> tile_;
   int zoom_ = 1;
 };
@@ -67,6 +75,19 @@ class AnimationPreview : public QWidget {
 
  public:
   explicit AnimationPreview(ImageView* view, QWidget* parent = nullptr);
+
+  // A sprite's frames to play in place of the sheet's tiles, while it has
+  // more than one: how many, each one's picture (its layers composed) and
+  // duration in milliseconds. Unset plays the tiles.
+  struct SpriteFrames {
+    std::function<int()> count;
+    std::function<Picture(int frame)> picture;
+    std::function<int(int frame)> durationMs;
+  };
+  SpriteFrames Frames;
+  // The sprite changed (a frame added, a cel edited, another document):
+  // the frames are taken afresh.
+  void FramesChanged() { Refresh(); }
 
   PreviewSettings Settings() const;
   // Values out of range are brought into it, and a first tile above the
@@ -110,6 +131,8 @@ class AnimationPreview : public QWidget {
   void UpdateTimer();
   void OnPixelsChanged(const PixelRect& pixels);
   bool HandleKey(int key);
+  // Whether the sprite's frames play now.
+  bool PlaysFrames() const { return Frames.count && Frames.count() > 1; }
 
   ImageView* view_;
   QScrollArea* scroll_ = nullptr;
