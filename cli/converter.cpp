@@ -620,21 +620,21 @@ Input ReadImage(const Options& options, const std::string& path) {
     input.rows = OpenConverterRows(input.bytes.Span(), options.transparent.value_or(kDefaultTransparent));
     return input;
   }
+  // The frames are composed from the file's bytes, which stay.
   SpriteInput sprite = ReadSpriteInput(input.bytes.Span());
-  input.bytes = {};  // the sprite holds its pixels now
   try {
-    input.frames = ChooseFrames(sprite.sprite, options.frames);
-    if (options.layer) input.layer = FindLayer(sprite.sprite, *options.layer);
+    input.frames = ChooseFrames(sprite.FrameCount(), options.frames);
+    if (options.layer) input.layer = FindLayer(sprite, *options.layer);
   } catch (const Failure& misfit) {
     throw InputMisfit{misfit.what()};
   }
-  const int frames = sprite.sprite.FrameCount();
+  const int frames = sprite.FrameCount();
   if (options.tiles && frames > 1) {
     throw InputMisfit{"--tile cuts one picture into tiles; the sprite has " + std::to_string(frames) + " frames"};
   }
   // What the frames show otherwise than the file means, once the file is
   // known to be converted.
-  for (const std::string& note : sprite.notes) PrintError(DisplayName(path), note);
+  for (const std::string& note : sprite.Notes()) PrintError(DisplayName(path), note);
   if (frames == 1) {
     input.rows = FrameRows(sprite, 0, input.layer);
   } else {

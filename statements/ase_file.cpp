@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "core/failure.h"
@@ -170,6 +171,88 @@ class Reader {
     std::size_t at = kHeaderSize;
     for (int frame = 0; frame < frameCount_; ++frame) at = ReadFrame(frame, at);
     return Build();
+  }
+
+  // The file read and checked whole, its cels' compressed pixels included,
+  // for composing its frames one at a time (AseFrames) without making the
+  // sprite.
+  void Scan() {
+    ReadHeader();
+    std::size_t at = kHeaderSize;
+    for (int frame = 0; frame < frameCount_; ++frame) at = ReadFrame(frame, at);
+    CelBuffer buffer;
+    for (const auto& row : cels_) {
+      for (const auto& [layer, cel] : row) {
+        if (!cel.compressed || cel.rect.IsEmpty()) continue;
+        const std::size_t size = static_cast<std::size_t>(cel.w) * static_cast<std::size_t>(cel.h) *
+                                 static_cast<std::size_t>(depth_ / 8);
+        Inflate(cel.data, buffer.Room(size), size);
+      }
+    }
+    for (const FileLayer& layer : layers_)
+      if (layer.spriteLayer >= 0) byLayer_.push_back(&layer);
+    // Each frame's cels as the sprite would hold them: the file's own,
+    // then its links in file order, each to a cel there is.
+    shown_.resize(cels_.size());
+    for (std::size_t f = 0; f < cels_.size(); ++f)
+      for (const auto& [layer, cel] : cels_[f]) shown_[f][layer] = &cel;
+    for (const Link& link : links_) {
+      const auto& from = shown_[static_cast<std::size_t>(link.to)];
+      if (const auto it = from.find(link.layer); it != from.end()) {
+        shown_[static_cast<std::size_t>(link.frame)][link.layer] = it->second;
+      }
+    }
+  }
+
+  int FrameCount() const { return frameCount_; }
+  std::int32_t Width() const { return width_; }
+  std::int32_t Height() const { return height_; }
+  std::int32_t Duration(int frame) const { return durations_.at(static_cast<std::size_t>(frame)); }
+  const std::vector<const FileLayer*>& SpriteLayers() const { return byLayer_; }
+  const std::vector<std::string>& Notes() const { return notes_; }
+
+  // Frame `frame` composed as the sprite would compose it (Sprite::
+  // ComposeRgba), or layer `only` alone, shown or not
+  // (Sprite::ComposeLayerRgba), straight from the file's pixels. After Scan.
+  std::vector<std::uint8_t> Compose(int frame, int only, CelBuffer& buffer) const {
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    std::vector<std::uint8_t> out(4 * count, 0);
+    const auto& cels = shown_.at(static_cast<std::size_t>(frame));
+    const std::size_t bpp = static_cast<std::size_t>(depth_ / 8);
+    for (int l = 0; l < static_cast<int>(byLayer_.size()); ++l) {
+      const FileLayer& layer = *byLayer_[static_cast<std::size_t>(l)];
+      if (only >= 0 ? l != only : !layer.shown) continue;
+      const auto it = cels.find(l);
+      if (it == cels.end() || it->second->rect.IsEmpty()) continue;
+      const FileCel& cel = *it->second;
+      const bool background = (layer.flags & kLayerBackground) != 0;
+      const std::uint8_t opacity = MulUn8(cel.opacity, MulUn8(layer.opacity, layer.groupOpacity));
+      const std::uint8_t* filePixels = cel.data.data();
+      if (cel.compressed) {
+        const std::size_t size = static_cast<std::size_t>(cel.w) * static_cast<std::size_t>(cel.h) * bpp;
+        std::uint8_t* inflated = buffer.Room(size);
+        Inflate(cel.data, inflated, size);
+        filePixels = inflated;
+      }
+      for (std::int32_t y = cel.rect.top; y < cel.rect.bottom; ++y) {
+        std::uint8_t* row = &out[4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                      static_cast<std::size_t>(cel.rect.left))];
+        const std::uint8_t* fileRow =
+            filePixels + (static_cast<std::size_t>(y - cel.y) * static_cast<std::size_t>(cel.w) +
+                          static_cast<std::size_t>(cel.rect.left - cel.x)) * bpp;
+        for (std::int32_t x = 0; x < cel.rect.right - cel.rect.left; ++x, row += 4) {
+          std::uint8_t src[4];
+          PixelOf(fileRow + static_cast<std::size_t>(x) * bpp, background, src);
+          if (src[3] == 0) continue;
+          if (opacity == 255 && src[3] == 255) {
+            std::memcpy(row, src, 4);  // what the blending gives an opaque pixel
+          } else {
+            BlendNormal(row, src, opacity);
+          }
+        }
+      }
+    }
+    return out;
   }
 
  private:
@@ -393,6 +476,26 @@ class Reader {
     if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(note);
   }
 
+  // A pixel of the file's cels as RGBA: through the palette for an
+  // indexed sprite, where the transparent index is transparent but in the
+  // background layer.
+  void PixelOf(const std::uint8_t* p, bool background, std::uint8_t* out) const {
+    if (depth_ == 32) {
+      std::memcpy(out, p, 4);
+    } else if (depth_ == 16) {
+      out[0] = out[1] = out[2] = p[0];
+      out[3] = p[1];
+    } else if ((background || p[0] != transparentIndex_) && p[0] < palette_.size()) {
+      const PaletteEntry& e = palette_[p[0]];
+      out[0] = e.r;
+      out[1] = e.g;
+      out[2] = e.b;
+      out[3] = e.a;
+    } else {
+      out[0] = out[1] = out[2] = out[3] = 0;
+    }
+  }
+
   // One cel of the file as a cel of the sprite: its pixels where the file
   // puts them, `transparent` everywhere else and where alpha is 0; alpha
   // other than 0 and 255 kept beside. `clash` is set when a pixel that
@@ -422,23 +525,9 @@ class Reader {
           filePixels + (static_cast<std::size_t>(y - cel.y) * static_cast<std::size_t>(cel.w) +
                         static_cast<std::size_t>(cel.rect.left - cel.x)) * bpp;
       for (std::int32_t x = 0; x < cw; ++x) {
-        const std::uint8_t* p = fileRow + static_cast<std::size_t>(x) * bpp;
-        std::uint8_t r = 0, g = 0, b = 0, a = 0;
-        if (depth_ == 32) {
-          r = p[0];
-          g = p[1];
-          b = p[2];
-          a = p[3];
-        } else if (depth_ == 16) {
-          r = g = b = p[0];
-          a = p[1];
-        } else if ((background || p[0] != transparentIndex_) && p[0] < palette_.size()) {
-          const PaletteEntry& e = palette_[p[0]];
-          r = e.r;
-          g = e.g;
-          b = e.b;
-          a = e.a;
-        }
+        std::uint8_t rgba[4];
+        PixelOf(fileRow + static_cast<std::size_t>(x) * bpp, background, rgba);
+        const std::uint8_t r = rgba[0], g = rgba[1], b = rgba[2], a = rgba[3];
         if (a == 0) continue;
         const ColorValue color = RgbToColor(r, g, b);
         pixels[row + static_cast<std::size_t>(x)] = color;
@@ -577,6 +666,9 @@ class Reader {
   std::vector<AseTag> tags_;
   std::vector<std::string> notes_;
   std::uint64_t inflated_ = 0;
+  // After Scan: the sprite's layers, bottom first, and each frame's cels.
+  std::vector<const FileLayer*> byLayer_;
+  std::vector<std::map<int, const FileCel*>> shown_;
 };
 
 // Little-endian words into a growing buffer.
@@ -626,6 +718,44 @@ std::vector<std::uint8_t> Deflate(std::span<const std::uint8_t> data, CelBuffer&
 
 bool LooksLikeAseFile(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 6 && bytes[4] == (kFileMagic & 0xFF) && bytes[5] == (kFileMagic >> 8);
+}
+
+struct AseFrames::State {
+  explicit State(std::span<const std::uint8_t> bytes) : reader(bytes, TransparentMarker) {}
+  Reader reader;
+  CelBuffer buffer;
+};
+
+AseFrames::AseFrames(std::span<const std::uint8_t> bytes) {
+  try {
+    state_ = std::make_unique<State>(bytes);
+    state_->reader.Scan();
+  } catch (const std::bad_alloc&) {
+    throw OutOfResources();
+  }
+}
+
+AseFrames::~AseFrames() = default;
+AseFrames::AseFrames(AseFrames&&) noexcept = default;
+AseFrames& AseFrames::operator=(AseFrames&&) noexcept = default;
+
+int AseFrames::FrameCount() const { return state_->reader.FrameCount(); }
+std::int32_t AseFrames::Width() const { return state_->reader.Width(); }
+std::int32_t AseFrames::Height() const { return state_->reader.Height(); }
+std::int32_t AseFrames::DurationMs(int frame) const { return state_->reader.Duration(frame); }
+int AseFrames::LayerCount() const { return static_cast<int>(state_->reader.SpriteLayers().size()); }
+const std::string& AseFrames::LayerName(int layer) const {
+  return state_->reader.SpriteLayers().at(static_cast<std::size_t>(layer))->name;
+}
+const std::vector<std::string>& AseFrames::Notes() const { return state_->reader.Notes(); }
+
+std::vector<std::uint8_t> AseFrames::ComposeRgba(int frame, int layer) const {
+  if (frame < 0 || frame >= FrameCount()) throw std::out_of_range("no such frame");
+  try {
+    return state_->reader.Compose(frame, layer, state_->buffer);
+  } catch (const std::bad_alloc&) {
+    throw OutOfResources();
+  }
 }
 
 AseDocument ReadAseFile(std::span<const std::uint8_t> bytes, ColorValue transparentColor) {

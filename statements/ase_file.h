@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,6 +62,36 @@ bool LooksLikeAseFile(std::span<const std::uint8_t> bytes);
 // H pixels; the largest is 8192 x 8192", "The sprite's cels would take more
 // than 1024 MB".
 AseDocument ReadAseFile(std::span<const std::uint8_t> bytes, ColorValue transparentColor = TransparentMarker);
+
+// A file's frames composed one at a time, straight from its bytes (which
+// must outlive it): what the converter needs, without every cel of the
+// sprite made at once. Opening reads and checks the whole file, every
+// cel's compressed pixels included, and fails as ReadAseFile does; then
+// composing a frame cannot fail on the file. A frame's RGBA is exactly what
+// ReadAseFile's sprite composes for it (Sprite::ComposeRgba), and a layer's
+// what Sprite::ComposeLayerRgba gives.
+class AseFrames {
+ public:
+  explicit AseFrames(std::span<const std::uint8_t> bytes);
+  ~AseFrames();
+  AseFrames(AseFrames&&) noexcept;
+  AseFrames& operator=(AseFrames&&) noexcept;
+
+  int FrameCount() const;
+  std::int32_t Width() const;
+  std::int32_t Height() const;
+  std::int32_t DurationMs(int frame) const;
+  int LayerCount() const;
+  const std::string& LayerName(int layer) const;
+  const std::vector<std::string>& Notes() const;
+  // Frame `frame`'s shown layers composed, or `layer` alone (shown or
+  // not) when it is not negative: RGBA, four bytes a pixel, row by row.
+  std::vector<std::uint8_t> ComposeRgba(int frame, int layer = -1) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Pixels of `transparentColor` are written transparent.
 std::vector<std::uint8_t> WriteAseFile(const Sprite& sprite, std::span<const AseTag> tags,

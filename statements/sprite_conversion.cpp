@@ -18,18 +18,15 @@ bool LooksLikeSpriteFile(std::span<const std::uint8_t> bytes) {
 SpriteInput ReadSpriteInput(std::span<const std::uint8_t> bytes) {
   if (LooksLikeGifFile(bytes)) {
     GifDocument gif = ReadGifFile(bytes);
-    SpriteInput input;
-    input.sprite = std::move(gif.sprite);
-    input.transparentColor = gif.transparentColor;
-    input.notes = std::move(gif.notes);
-    return input;
+    return SpriteInput(std::move(gif.sprite), gif.transparentColor, std::move(gif.notes));
   }
-  AseDocument document = ReadAseFile(bytes);
-  SpriteInput input;
-  input.sprite = std::move(document.sprite);
-  input.transparentColor = document.transparentColor;
-  input.notes = std::move(document.notes);
-  return input;
+  return SpriteInput(AseFrames(bytes));
+}
+
+std::vector<std::uint8_t> SpriteInput::ComposeRgba(int frame, std::optional<int> layer) const {
+  if (ase_) return ase_->ComposeRgba(frame, layer ? *layer : -1);
+  return layer ? sprite_->ComposeLayerRgba(frame, *layer, transparentColor_)
+               : sprite_->ComposeRgba(frame, transparentColor_);
 }
 
 std::optional<FrameRange> ParseFrameRange(std::string_view text) {
@@ -52,8 +49,7 @@ std::optional<FrameRange> ParseFrameRange(std::string_view text) {
   return FrameRange{*first, *last};
 }
 
-FrameRange ChooseFrames(const Sprite& sprite, const std::optional<FrameRange>& range) {
-  const int count = sprite.FrameCount();
+FrameRange ChooseFrames(int count, const std::optional<FrameRange>& range) {
   if (!range) return {0, count - 1};
   if (range->last < count) return *range;
   const std::string has = count == 1 ? "The sprite has one frame, 0" : "The sprite has frames 0 to " + std::to_string(count - 1);
@@ -64,21 +60,18 @@ FrameRange ChooseFrames(const Sprite& sprite, const std::optional<FrameRange>& r
   throw Failure(has + "; " + asked);
 }
 
-int FindLayer(const Sprite& sprite, std::string_view name) {
+int FindLayer(const SpriteInput& sprite, std::string_view name) {
   for (int layer = sprite.LayerCount() - 1; layer >= 0; --layer)
-    if (sprite.Layer(layer).name == name) return layer;
+    if (sprite.LayerName(layer) == name) return layer;
   std::string names;
   for (int layer = 0; layer < sprite.LayerCount(); ++layer) {
-    names.append(layer == 0 ? "'" : ", '").append(OneLineText(sprite.Layer(layer).name)).append("'");
+    names.append(layer == 0 ? "'" : ", '").append(OneLineText(sprite.LayerName(layer))).append("'");
   }
   throw Failure("The sprite has no layer named '" + OneLineText(name) + "'; its layers are " + names);
 }
 
 std::unique_ptr<PictureRows> FrameRows(const SpriteInput& input, int frame, std::optional<int> layer) {
-  const Sprite& sprite = input.sprite;
-  std::vector<std::uint8_t> rgba = layer ? sprite.ComposeLayerRgba(frame, *layer, input.transparentColor)
-                                         : sprite.ComposeRgba(frame, input.transparentColor);
-  return OpenRgbaRows(std::move(rgba), sprite.Width(), sprite.Height());
+  return OpenRgbaRows(input.ComposeRgba(frame, layer), input.Width(), input.Height());
 }
 
 std::string FrameCommentLine(std::string_view documentName, int frame, std::string_view lineBreak) {
@@ -100,7 +93,7 @@ void VisitFrameStatements(const SpriteInput& input, FrameRange frames, std::opti
     }
     const EncodedPng png = EncodeIconPng(*rows);
     rows.reset();
-    CheckIconStatementLength(png, options.name, input.sprite.Width(), input.sprite.Height(), options.longestIcon);
+    CheckIconStatementLength(png, options.name, input.Width(), input.Height(), options.longestIcon);
     visit(frame, [&](const StatementSink& out) {
       if (!comment.empty()) out(comment);
       WriteConverterIcon(png, options.name, out);

@@ -23,6 +23,7 @@
 #include "core/color.h"
 #include "core/picture_rows.h"
 #include "core/sprite.h"
+#include "statements/ase_file.h"
 #include "statements/conversion.h"
 
 namespace tessaline {
@@ -31,15 +32,35 @@ namespace tessaline {
 // layered sprite file (.aseprite, .ase) or a GIF (its frames, one layer).
 bool LooksLikeSpriteFile(std::span<const std::uint8_t> bytes);
 
-struct SpriteInput {
-  Sprite sprite{1, 1};
-  // The colour of the cels' transparent pixels.
-  ColorValue transparentColor = TransparentMarker;
+// A sprite file as the converter reads it: a layered file's frames are
+// composed one at a time straight from its bytes, which must outlive the
+// input (AseFrames); a GIF's are read whole.
+class SpriteInput {
+ public:
+  explicit SpriteInput(AseFrames frames) : ase_(std::move(frames)) {}
+  SpriteInput(Sprite sprite, ColorValue transparentColor, std::vector<std::string> notes)
+      : sprite_(std::move(sprite)), transparentColor_(transparentColor), notes_(std::move(notes)) {}
+
+  int FrameCount() const { return ase_ ? ase_->FrameCount() : sprite_->FrameCount(); }
+  std::int32_t Width() const { return ase_ ? ase_->Width() : sprite_->Width(); }
+  std::int32_t Height() const { return ase_ ? ase_->Height() : sprite_->Height(); }
+  int LayerCount() const { return ase_ ? ase_->LayerCount() : sprite_->LayerCount(); }
+  const std::string& LayerName(int layer) const { return ase_ ? ase_->LayerName(layer) : sprite_->Layer(layer).name; }
   // What the frames show otherwise than the file means, a line each.
-  std::vector<std::string> notes;
+  const std::vector<std::string>& Notes() const { return ase_ ? ase_->Notes() : notes_; }
+  // Frame `frame`'s shown layers composed, or `layer` alone (shown or
+  // not): RGBA, four bytes a pixel.
+  std::vector<std::uint8_t> ComposeRgba(int frame, std::optional<int> layer) const;
+
+ private:
+  std::optional<AseFrames> ase_;
+  std::optional<Sprite> sprite_;
+  ColorValue transparentColor_ = TransparentMarker;
+  std::vector<std::string> notes_;
 };
 
-// Throws Failure with the reader's message.
+// Throws Failure with the reader's message. `bytes` must outlive the
+// input.
 SpriteInput ReadSpriteInput(std::span<const std::uint8_t> bytes);
 
 // Frames first to last, both included, counted from 0.
@@ -56,12 +77,12 @@ std::optional<FrameRange> ParseFrameRange(std::string_view text);
 // The frames `range` asks for, every frame when none. Throws Failure when
 // the sprite lacks some: "The sprite has frames 0 to 3; frames 2 to 7 are
 // not all among them".
-FrameRange ChooseFrames(const Sprite& sprite, const std::optional<FrameRange>& range);
+FrameRange ChooseFrames(int frameCount, const std::optional<FrameRange>& range);
 
 // The layer named `name` (the topmost of that name). Throws Failure: "The
 // sprite has no layer named 'Shade'; its layers are 'Background',
 // 'Outline'".
-int FindLayer(const Sprite& sprite, std::string_view name);
+int FindLayer(const SpriteInput& sprite, std::string_view name);
 
 // The rows of `frame`'s picture: its visible layers composed, or `layer`
 // alone (hidden or not), as an RGBA PNG of that picture would give them.

@@ -137,10 +137,10 @@ std::unique_ptr<PictureRows> OpenRows(std::span<const std::uint8_t> bytes, Color
     }
   }
   const SpriteInput sprite = ReadSpriteInput(bytes);
-  const FrameRange frames = ChooseFrames(sprite.sprite, asked);
+  const FrameRange frames = ChooseFrames(sprite.FrameCount(), asked);
   std::optional<int> layer;
-  if (!request.layer.empty()) layer = FindLayer(sprite.sprite, request.layer);
-  if (sprite.sprite.FrameCount() == 1) return FrameRows(sprite, 0, layer);
+  if (!request.layer.empty()) layer = FindLayer(sprite, request.layer);
+  if (sprite.FrameCount() == 1) return FrameRows(sprite, 0, layer);
   FrameStatementOptions options = frameOptions;
   options.documentName = request.document;
   VisitFrameStatements(sprite, frames, layer, options,
