@@ -912,7 +912,9 @@ std::vector<std::uint8_t> WriteAseFile(const Sprite& sprite, std::span<const Ase
         if (sprite.Cel(earlier, l) == cel) linkedTo = earlier;
       const PackedCel& pack = packed[packedIndex.at(cel)];
       const PixelRect& box = pack.box;
-      if (linkedTo < 0 && box.IsEmpty()) continue;  // nothing to show: an empty cel
+      // Nothing to show: an empty cel, in every frame it is linked into (a
+      // link would name a frame that has no cel of the layer).
+      if (box.IsEmpty()) continue;
       out.Chunk(kCelChunk, [&] {
         out.U16(static_cast<std::uint16_t>(l));
         out.U16(static_cast<std::uint16_t>(linkedTo < 0 ? box.left : 0));

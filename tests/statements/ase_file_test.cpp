@@ -197,6 +197,52 @@ TEST(AseFile, WhatItWritesReadsBackTheSame) {
   }
 }
 
+// The cel chunks of a file: {frame, layer, cel type, the frame a link
+// names (-1 for none)} each.
+std::vector<std::array<int, 4>> CelChunks(const std::vector<std::uint8_t>& file) {
+  const auto u16 = [&](std::size_t at) { return file.at(at) | file.at(at + 1) << 8; };
+  const auto u32 = [&](std::size_t at) { return static_cast<std::size_t>(u16(at) | u16(at + 2) << 16); };
+  std::vector<std::array<int, 4>> cels;
+  std::size_t frameAt = 128;
+  for (int frame = 0; frame < u16(6); ++frame) {
+    std::size_t at = frameAt + 16;
+    for (std::size_t n = 0; n < u32(frameAt + 12); ++n) {
+      if (u16(at + 4) == 0x2005) {
+        const int type = u16(at + 6 + 7);
+        cels.push_back({frame, u16(at + 6), type, type == 1 ? u16(at + 6 + 16) : -1});
+      }
+      at += u32(at);
+    }
+    frameAt += u32(frameAt);
+  }
+  return cels;
+}
+
+// A cel that shows nothing is no cel in the file, in the frame it is in
+// and in every frame it is linked into: a link would name a frame that
+// has no cel of the layer, which the format does not mean.
+TEST(AseFile, ACelThatShowsNothingIsWrittenAsNoneWhereverItIsLinked) {
+  Picture clear;
+  clear.Replace(2, 2, {TransparentMarker, TransparentMarker, TransparentMarker, TransparentMarker});
+  Picture dot;
+  dot.Replace(2, 2, {TransparentMarker, kRed, TransparentMarker, TransparentMarker});
+  Sprite sprite(clear);
+  sprite.InsertFrame(1);
+  sprite.InsertFrame(2);
+  sprite.LinkCel(0, 1, 0);
+  sprite.SetCel(2, 0, dot);
+  sprite.InsertLayer(1, {"dot", true, false, 255});
+  sprite.SetCel(0, 1, dot);
+  sprite.LinkCel(0, 2, 1);
+
+  const std::vector<std::uint8_t> file = WriteAseFile(sprite, {}, TransparentMarker);
+  EXPECT_EQ(CelChunks(file), (std::vector<std::array<int, 4>>{{0, 1, 2, -1}, {2, 0, 2, -1}, {2, 1, 1, 0}}));
+  const Sprite back = ReadAseFile(file).sprite;
+  EXPECT_EQ(back.Cel(0, 0), nullptr);
+  EXPECT_EQ(back.Cel(1, 0), nullptr);
+  EXPECT_TRUE(back.Linked(0, 2, 1));
+}
+
 // An indexed sprite: colours through the palette, the transparent index
 // transparent in a layer but not in the background; a grayscale one; a raw
 // cel offset partly outside the canvas; a layer in a hidden group hidden;

@@ -1,9 +1,12 @@
 // A small writer of the layered sprite file (.aseprite, .ase) for the
-// tests: RGBA sprites, a layer chunk per layer, each cel at its own
-// position and size, raw or deflated with node:zlib, linked cels. Written
-// from the format's public description, apart from the program's own
-// writer, so that the page and the native converter are checked on files
-// they did not make themselves.
+// tests: RGBA, grayscale and indexed sprites (with a palette chunk and a
+// transparent index), layer chunks of image layers and groups at their
+// child levels, each cel at its own position and size, raw or deflated
+// with node:zlib, linked cels, Cel Extra chunks, and frames whose chunk
+// count is in the old 16-bit field only, as older files have it. Written
+// from the format's public description (ase-file-specs.md), apart from the
+// program's own writer, so that the page and the native reader are checked
+// on files they did not make themselves.
 
 import { deflateSync } from "node:zlib";
 
@@ -15,12 +18,12 @@ function chunk(type, body) {
   return out;
 }
 
-function layerChunk({ name, visible = true, opacity = 255, blendMode = 0 }) {
+function layerChunk({ name, visible = true, opacity = 255, blendMode = 0, type = 0, level = 0, background = false }) {
   const text = Buffer.from(name, "utf8");
   const body = Buffer.alloc(18 + text.length);
-  body.writeUInt16LE((visible ? 1 : 0) | 2, 0);  // visible, editable
-  body.writeUInt16LE(0, 2);  // a normal layer
-  body.writeUInt16LE(0, 4);  // child level
+  body.writeUInt16LE((visible ? 1 : 0) | 2 | (background ? 8 : 0), 0);  // visible, editable, background
+  body.writeUInt16LE(type, 2);  // 0 an image layer, 1 a group
+  body.writeUInt16LE(level, 4);  // child level
   body.writeUInt16LE(blendMode, 10);
   body.writeUInt8(opacity, 12);
   body.writeUInt16LE(text.length, 16);
@@ -28,6 +31,24 @@ function layerChunk({ name, visible = true, opacity = 255, blendMode = 0 }) {
   return chunk(0x2004, body);
 }
 
+// A 16.16 fixed-point number.
+function fixed(value) {
+  return Math.round(value * 65536);
+}
+
+// The Cel Extra chunk (0x2006): the cel's precise bounds.
+function celExtraChunk({ x, y, width, height }) {
+  const body = Buffer.alloc(36);
+  body.writeUInt32LE(1, 0);  // precise bounds are set
+  body.writeInt32LE(fixed(x), 4);
+  body.writeInt32LE(fixed(y), 8);
+  body.writeInt32LE(fixed(width), 12);
+  body.writeInt32LE(fixed(height), 16);
+  return chunk(0x2006, body);
+}
+
+// `rgba` holds the cel's pixels as the colour depth lays them out: four
+// bytes a pixel (RGBA), two (value, alpha) or one (a palette index).
 function celChunk({ layer, x = 0, y = 0, opacity = 255, width, height, rgba, raw = false, linkTo }) {
   const head = Buffer.alloc(16);
   head.writeUInt16LE(layer, 0);
@@ -48,21 +69,43 @@ function celChunk({ layer, x = 0, y = 0, opacity = 255, width, height, rgba, raw
   return chunk(0x2005, Buffer.concat([head, size, raw ? pixels : deflateSync(pixels)]));
 }
 
-// width x height; layers [{name, visible, opacity}] bottom first; frames
+// The palette chunk (0x2019): every entry, [r, g, b, a] each.
+function paletteChunk(palette) {
+  const body = Buffer.alloc(20 + 6 * palette.length);
+  body.writeUInt32LE(palette.length, 0);
+  body.writeUInt32LE(0, 4);
+  body.writeUInt32LE(palette.length - 1, 8);
+  palette.forEach((rgba, i) => Buffer.from(rgba).copy(body, 20 + 6 * i + 2));
+  return chunk(0x2019, body);
+}
+
+// width x height; depth 32 (RGBA), 16 (grayscale) or 8 (indexed, with
+// `palette` [[r, g, b, a]] and `transparentIndex`); layers [{name,
+// visible, opacity, type, level, background}] in file order; frames
 // [{duration, cels: [{layer, x, y, opacity, width, height, rgba, raw,
-// linkTo}]}].
-export function makeAse({ width, height, layers, frames }) {
+// linkTo, extra: {x, y, width, height}}]}], `extra` giving a Cel Extra
+// chunk after the cel. `speed` is the header's duration; `opacityValid`
+// false leaves the header's flag that says layer opacity is valid unset;
+// `oldChunkCount` leaves each frame's new chunk count 0.
+export function makeAse({ width, height, depth = 32, palette, transparentIndex = 0, speed = 100, opacityValid = true,
+  oldChunkCount = false, layers, frames }) {
   const frameBytes = frames.map((frame, i) => {
     const chunks = [];
-    if (i === 0) chunks.push(...layers.map(layerChunk));
-    chunks.push(...frame.cels.map(celChunk));
+    if (i === 0) {
+      if (palette) chunks.push(paletteChunk(palette));
+      chunks.push(...layers.map(layerChunk));
+    }
+    for (const cel of frame.cels) {
+      chunks.push(celChunk(cel));
+      if (cel.extra) chunks.push(celExtraChunk(cel.extra));
+    }
     const body = Buffer.concat(chunks);
     const head = Buffer.alloc(16);
     head.writeUInt32LE(16 + body.length, 0);
     head.writeUInt16LE(0xf1fa, 4);
     head.writeUInt16LE(Math.min(chunks.length, 0xffff), 6);
     head.writeUInt16LE(frame.duration ?? 100, 8);
-    head.writeUInt32LE(chunks.length, 12);
+    head.writeUInt32LE(oldChunkCount ? 0 : chunks.length, 12);
     return Buffer.concat([head, body]);
   });
   const header = Buffer.alloc(128);
@@ -72,9 +115,11 @@ export function makeAse({ width, height, layers, frames }) {
   header.writeUInt16LE(frames.length, 6);
   header.writeUInt16LE(width, 8);
   header.writeUInt16LE(height, 10);
-  header.writeUInt16LE(32, 12);  // RGBA
-  header.writeUInt32LE(1, 14);   // the layers' opacity is valid
-  header.writeUInt16LE(100, 16);
+  header.writeUInt16LE(depth, 12);
+  header.writeUInt32LE(opacityValid ? 1 : 0, 14);  // whether the layers' opacity is valid
+  header.writeUInt16LE(speed, 18);
+  header.writeUInt8(transparentIndex, 28);
+  header.writeUInt16LE(palette ? palette.length : 0, 32);
   header.writeUInt8(1, 34);      // pixel width and height
   header.writeUInt8(1, 35);
   return Buffer.concat([header, body]);
