@@ -606,6 +606,12 @@ std::vector<std::uint8_t> WriteGifFile(const Sprite& sprite, ColorValue transpar
       const std::size_t length = EGifGCBToExtension(&control, extension);
       check(EGifPutExtension(gif.get(), GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
 
+      // giflib drops the last frame's own map without freeing it when this
+      // one has none.
+      if (!localMap && gif->Image.ColorMap != nullptr) {
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+      }
       check(EGifPutImageDesc(gif.get(), 0, 0, width, height, false, localMap.get()));
       for (std::int32_t y = 0; y < height; ++y) {
         const ColorValue* line = picture.Row(y);

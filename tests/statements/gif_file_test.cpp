@@ -67,6 +67,12 @@ class GifBuilder {
   void Image(int left, int top, int width, const std::vector<std::vector<GifPixelType>>& rows,
              const std::vector<ColorValue>& localColors = {}, bool interlaced = false) {
     ColorMapObject* map = localColors.empty() ? nullptr : Map(localColors);
+    // giflib drops the last image's own map without freeing it when this
+    // one has none: freed here.
+    if (map == nullptr && gif_->Image.ColorMap != nullptr) {
+      GifFreeMapObject(gif_->Image.ColorMap);
+      gif_->Image.ColorMap = nullptr;
+    }
     EXPECT_EQ(EGifPutImageDesc(gif_, left, top, width, static_cast<int>(rows.size()), interlaced, map), GIF_OK);
     GifFreeMapObject(map);
     for (std::vector<GifPixelType> row : rows) EXPECT_EQ(EGifPutLine(gif_, row.data(), width), GIF_OK);
