@@ -78,7 +78,15 @@ void Decode(const std::vector<std::uint8_t>& file) {
   const std::size_t count = static_cast<std::size_t>(state.width) * static_cast<std::size_t>(state.height);
   FUZZ_CHECK(state.pixels.size() == count);
   for (const ColorValue c : state.pixels) FUZZ_CHECK((c & kTopByteMask) == 0);
-  FUZZ_CHECK(EncodeRecovery(state) == file);
+  FUZZ_CHECK(state.spriteFrame >= 0 && state.spriteLayer >= 0);
+  // The second version is written back byte for byte; the first, which
+  // keeps no sprite, as the second version of the same state.
+  if (file[7] == '2') {
+    FUZZ_CHECK(EncodeRecovery(state) == file);
+  } else {
+    FUZZ_CHECK(state.sprite.empty());
+    FUZZ_CHECK(DecodeRecovery(EncodeRecovery(state)) == state);
+  }
 }
 
 std::string Text(InputBytes& in) {
@@ -102,6 +110,13 @@ void EncodeAndDecode(unsigned options, InputBytes& in) {
   if (state.width > 0 && state.height > 0) {
     state.pixels.resize(static_cast<std::size_t>(state.width) * static_cast<std::size_t>(state.height));
     for (ColorValue& c : state.pixels) c = options & 4 ? in.U32() & kRgbMask : RgbToColor(in.Byte(), 0, in.Byte());
+  }
+  // Now and then a cel of a sprite: the sprite's file and the cel's place.
+  if (options & 8) {
+    state.sprite.resize(in.Byte() % 64);
+    for (std::uint8_t& b : state.sprite) b = in.Byte();
+    state.spriteFrame = in.Byte();
+    state.spriteLayer = in.Byte();
   }
   const std::vector<std::uint8_t> file = EncodeRecovery(state);
   try {
