@@ -2,6 +2,7 @@
 // Pictures for the benchmarks.
 
 #include <cstdint>
+#include <vector>
 
 #include "core/picture.h"
 
@@ -34,6 +35,25 @@ inline Picture FlatPicture(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) p.SetPixel(x, y, (x + y) % 23 < 3 ? kBlack : colors[y * 8 / h]);
   return p;
+}
+
+// A sprite's cel: diagonal bands of a few colours that move with the frame
+// and the layer, a third of them transparent (the marker colour); the
+// bottom layer's all opaque when `opaqueBottom`.
+inline Picture SpriteCelPicture(int side, int frame, int layer, bool opaqueBottom) {
+  std::vector<ColorValue> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+  const ColorValue colors[] = {0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000};
+  const bool clears = layer > 0 || !opaqueBottom;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const int band = (x + y + frame * 3 + layer * 7) / 9;
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)] =
+          clears && (band + layer) % 3 == 0 ? TransparentMarker : colors[band % 6];
+    }
+  }
+  Picture picture;
+  picture.Replace(side, side, std::move(pixels));
+  return picture;
 }
 
 }  // namespace tessaline::bench

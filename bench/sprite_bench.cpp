@@ -21,22 +21,9 @@
 namespace tessaline {
 namespace {
 
-// A cel of bands that moves with the frame and the layer; the upper layers
-// leave more of it transparent.
-Picture CelPicture(int side, int frame, int layer) {
-  std::vector<ColorValue> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
-  const ColorValue colors[] = {0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000};
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      const int band = (x + y + frame * 3 + layer * 7) / 9;
-      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)] =
-          (band + layer) % 3 == 0 ? TransparentMarker : colors[band % 6];
-    }
-  }
-  Picture picture;
-  picture.Replace(side, side, std::move(pixels));
-  return picture;
-}
+// A cel of bands that moves with the frame and the layer, a third of it
+// transparent in every layer.
+Picture CelPicture(int side, int frame, int layer) { return bench::SpriteCelPicture(side, frame, layer, false); }
 
 Sprite MakeSprite(int side, int frames, int layers) {
   Sprite sprite(side, side);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_pictures.h"
 #include "bench/ui/paint_events.h"
 #include "core/sprite.h"
 #include "statements/ase_file.h"
@@ -32,20 +33,7 @@ namespace tessaline {
 namespace {
 
 // Bands of a few colours, a third of each upper layer transparent.
-Picture Cel(int side, int frame, int layer) {
-  std::vector<ColorValue> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
-  const ColorValue colors[] = {0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000};
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      const int band = (x + y + frame * 3 + layer * 7) / 9;
-      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)] =
-          layer > 0 && (band + layer) % 3 == 0 ? TransparentMarker : colors[band % 6];
-    }
-  }
-  Picture picture;
-  picture.Replace(side, side, std::move(pixels));
-  return picture;
-}
+Picture Cel(int side, int frame, int layer) { return bench::SpriteCelPicture(side, frame, layer, true); }
 
 // A shown window at zoom 1 holding the S x S sprite of two frames and L
 // layers, opened from its file; the middle layer's cel current.

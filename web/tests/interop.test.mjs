@@ -314,19 +314,19 @@ function pixels(width, height, pixel) {
 }
 
 // What the test put into a file, as a reader should see it.
-function modelOf(spec) {
+function modelOf(made) {
   return {
-    width: spec.width,
-    height: spec.height,
-    depth: spec.depth ?? 32,
-    opacityValid: spec.opacityValid ?? true,
-    speed: spec.speed ?? 100,
-    transparentIndex: spec.transparentIndex ?? 0,
-    palette: spec.palette,
+    width: made.width,
+    height: made.height,
+    depth: made.depth ?? 32,
+    opacityValid: made.opacityValid ?? true,
+    speed: made.speed ?? 100,
+    transparentIndex: made.transparentIndex ?? 0,
+    palette: made.palette,
     tags: [],
-    layers: spec.layers.map((l) => ({ name: l.name, type: l.type ?? 0, level: l.level ?? 0, visible: l.visible ?? true,
+    layers: made.layers.map((l) => ({ name: l.name, type: l.type ?? 0, level: l.level ?? 0, visible: l.visible ?? true,
       background: l.background ?? false, opacity: l.opacity ?? 255 })),
-    frames: spec.frames.map((f) => ({
+    frames: made.frames.map((f) => ({
       duration: f.duration ?? 100,
       cels: f.cels.map((c) => ({ layer: c.layer, x: c.x ?? 0, y: c.y ?? 0, opacity: c.opacity ?? 255, link: c.linkTo,
         width: c.width, height: c.height, pixels: c.rgba })),
@@ -344,7 +344,7 @@ const written = [
     // Frames as older files have them: the chunk count in the old 16-bit
     // field only, every frame's duration 0 (the header's speed counts), and
     // the header's flag that layer opacity is valid unset.
-    spec: {
+    made: {
       width: 6, height: 4, speed: 70, opacityValid: false, oldChunkCount: true,
       layers: [{ name: "Ground", opacity: 0 }, { name: "Ball", opacity: 0 }],
       frames: [
@@ -374,7 +374,7 @@ const written = [
   {
     name: "cel-extra",
     // A Cel Extra chunk (0x2006) after each cel, and more chunks after it.
-    spec: {
+    made: {
       width: 5, height: 5,
       layers: [{ name: "Under" }, { name: "Over", opacity: 200 }],
       frames: [
@@ -407,7 +407,7 @@ const written = [
     // An indexed sprite: a palette chunk, transparent index 3 (not 0), an
     // entry of alpha 128, a background layer (where index 3 shows), cels
     // partly outside the canvas on the left and on the right.
-    spec: {
+    made: {
       width: 8, height: 6, depth: 8, transparentIndex: 3,
       palette: [[0, 0, 0, 255], [255, 0, 0, 255], [0, 255, 0, 255], [9, 9, 9, 255], [0, 0, 255, 128], [255, 255, 255, 255]],
       layers: [{ name: "Backdrop", background: true }, { name: "Sprite" }, { name: "Faded", opacity: 128 }],
@@ -426,7 +426,7 @@ const written = [
     name: "grayscale",
     // A grayscale sprite (value, alpha), a raw cel at opacity 90 in a
     // layer of opacity 150.
-    spec: {
+    made: {
       width: 4, height: 3, depth: 16,
       layers: [{ name: "Paper" }, { name: "Ink", opacity: 150 }],
       frames: [{ cels: [
@@ -442,7 +442,7 @@ const written = [
     // Layer groups at child levels (NOTE.1): a hidden group, a shown group
     // holding a hidden group, a layer after that inner group one level up.
     // Cel layer indices count the groups too (NOTE.2).
-    spec: {
+    made: {
       width: 6, height: 2,
       layers: [
         { name: "Back" },
@@ -463,14 +463,14 @@ const written = [
 ];
 
 describe("sprite files written here, read by ours and by the others", () => {
-  for (const { name, spec, spots, known = {} } of written) {
+  for (const { name, made, spots, known = {} } of written) {
     test(name, () => {
       const file = path.join(scratch, `${name}.aseprite`);
-      const bytes = makeAse(spec);
+      const bytes = makeAse(made);
       writeFileSync(file, bytes);
-      const expected = compose(modelOf(spec));
+      const expected = compose(modelOf(made));
       for (const [frame, x, y, rgba] of spots) {
-        const at = 8 * (y * spec.width + x);
+        const at = 8 * (y * made.width + x);
         assert.equal(expected.frames[frame].rgba.slice(at, at + 8), rgba, `${name}: frame ${frame} at (${x}, ${y})`);
       }
 
